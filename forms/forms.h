@@ -1,0 +1,212 @@
+// The services the game needs from a desktop, as a handful of small interfaces.
+//
+// The game was designed against a classic forms run time: timers with a millisecond interval, a
+// picture box with retained drawing, labels, menu entries, modal boxes that wait inside the handler
+// that opened them. Writing those down here keeps the rules exact and testable without a display:
+// forms/qt/ backs them with Qt widgets, forms/headless/ lets a test drive them by hand.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "forms/color.h"
+#include "forms/form_spec.h"
+#include "forms/pixels.h"
+
+namespace forms {
+
+// Key codes as the window's key handler receives them.
+inline constexpr int kKeyLeft = 37;
+inline constexpr int kKeyUp = 38;
+inline constexpr int kKeyRight = 39;
+inline constexpr int kKeyDown = 40;
+
+// Bits of the shift state that comes with a key.
+inline constexpr int kShiftMask = 1;
+inline constexpr int kCtrlMask = 2;
+inline constexpr int kAltMask = 4;
+
+// A handler list of one: setting a new handler replaces the old one.
+using Handler = std::function<void()>;
+
+class Timer {
+ public:
+  virtual ~Timer() = default;
+  // While enabled, the handler runs once per interval; once disabled, nothing more comes, not even
+  // an event that was already due.
+  virtual void SetEnabled(bool enabled) = 0;
+  virtual bool Enabled() const = 0;
+  // Whole milliseconds, at least 1; a new interval applies from the next event.
+  virtual void SetInterval(int milliseconds) = 0;
+  virtual int Interval() const = 0;
+
+  void OnTimer(Handler handler) { on_timer_ = std::move(handler); }
+
+ protected:
+  void RaiseTimer() {
+    if (on_timer_) on_timer_();
+  }
+
+ private:
+  Handler on_timer_;
+};
+
+class Label {
+ public:
+  virtual ~Label() = default;
+  virtual void SetCaption(std::string caption) = 0;
+  virtual const std::string& Caption() const = 0;
+
+  void OnClick(Handler handler) { on_click_ = std::move(handler); }
+
+ protected:
+  void RaiseClick() {
+    if (on_click_) on_click_();
+  }
+
+ private:
+  Handler on_click_;
+};
+
+class MenuEntry {
+ public:
+  virtual ~MenuEntry() = default;
+  // A disabled entry is greyed and ignores both its click and its shortcut.
+  virtual void SetEnabled(bool enabled) = 0;
+  virtual bool Enabled() const = 0;
+  virtual void SetChecked(bool checked) = 0;
+  virtual bool Checked() const = 0;
+
+  void OnClick(Handler handler) { on_click_ = std::move(handler); }
+
+ protected:
+  void RaiseClick() {
+    if (on_click_) on_click_();
+  }
+
+ private:
+  Handler on_click_;
+};
+
+class Button {
+ public:
+  virtual ~Button() = default;
+
+  void OnClick(Handler handler) { on_click_ = std::move(handler); }
+
+ protected:
+  void RaiseClick() {
+    if (on_click_) on_click_();
+  }
+
+ private:
+  Handler on_click_;
+};
+
+// A retained picture box. Everything drawn stays in its pixel buffer until cleared or drawn over;
+// the screen shows the buffer at the next repaint after the running handler returns, or at once
+// on Refresh. The pixel rules live in Pixels, so every implementation draws the same pixels.
+class PictureBox {
+ public:
+  virtual ~PictureBox() = default;
+
+  // Sets the outer size in window pixels; the drawing area is what the sunken border leaves.
+  void SetOuterSize(int width, int height);
+  int OuterWidth() const { return outer_width_; }
+  int OuterHeight() const { return outer_height_; }
+
+  ColorRef BackColor() const { return pixels_.BackColor(); }
+
+  // Coordinates come as single-precision numbers and are rounded half to even to pixels.
+  void Clear();
+  void Box(float x1, float y1, float x2, float y2, ColorRef color);  // filled, both corners in
+  void Line(float x1, float y1, float x2, float y2, ColorRef color);  // end pixel left out
+
+  // Puts the buffer on screen now, while the handler still runs.
+  virtual void Refresh() = 0;
+
+  const Pixels& Buffer() const { return pixels_; }
+
+ protected:
+  PictureBox(int border_width, ColorRef back_color);
+  int BorderWidth() const { return border_width_; }
+  // Something was drawn: show it at the next repaint.
+  virtual void Changed() = 0;
+  // The outer size changed.
+  virtual void Resized() = 0;
+
+ private:
+  Pixels pixels_;
+  int border_width_;
+  int outer_width_ = 0;
+  int outer_height_ = 0;
+};
+
+// One window built from a FormSpec; its controls are looked up by their names.
+class Form {
+ public:
+  virtual ~Form() = default;
+
+  virtual Label& GetLabel(std::string_view name) = 0;
+  virtual PictureBox& GetPicture(std::string_view name) = 0;
+  virtual MenuEntry& GetMenuEntry(std::string_view name) = 0;
+  virtual Button& GetButton(std::string_view name) = 0;
+
+  virtual void Show() = 0;
+  // Shows the form modally and returns once it has been hidden; the windows behind it get no input.
+  virtual void ShowModal() = 0;
+  virtual void Hide() = 0;
+  virtual bool Visible() const = 0;
+  // Closing the first form ends the program.
+  virtual void Close() = 0;
+
+  // Key preview: the form sees every key pressed while it is active, whatever control has focus.
+  void OnKeyDown(std::function<void(int key_code, int shift)> handler) {
+    on_key_down_ = std::move(handler);
+  }
+
+ protected:
+  void RaiseKeyDown(int key_code, int shift) {
+    if (on_key_down_) on_key_down_(key_code, shift);
+  }
+
+ private:
+  std::function<void(int, int)> on_key_down_;
+};
+
+// Uniform random numbers as the game draws them.
+class Random {
+ public:
+  virtual ~Random() = default;
+  // Reseeds from the system clock.
+  virtual void Randomize() = 0;
+  // Next number, single precision, uniform in [0, 1); never 1.
+  virtual float Rnd() = 0;
+};
+
+enum class Answer { Yes, No };
+
+// Everything else the game asks of the desktop.
+class Runtime {
+ public:
+  virtual ~Runtime() = default;
+
+  // The owner, if any, is the form a dialog is centred on.
+  virtual std::unique_ptr<Form> CreateForm(const FormSpec& spec, Form* owner) = 0;
+  // A new timer starts disabled.
+  virtual std::unique_ptr<Timer> CreateTimer(int interval_ms) = 0;
+  virtual Random& Rng() = 0;
+
+  // A modal Yes/No box with the question icon and Yes as the default. "\r\n" breaks a line.
+  virtual Answer AskYesNo(Form& owner, const std::string& prompt, const std::string& title) = 0;
+  // Blocks the thread; no event is handled meanwhile.
+  virtual void Sleep(int milliseconds) = 0;
+  // Hands a link to the desktop's default handler. The result is not reported.
+  virtual void OpenLink(Form& owner, const std::string& link, const std::string& directory) = 0;
+};
+
+}  // namespace forms

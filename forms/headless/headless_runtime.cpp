@@ -1,0 +1,201 @@
+#include "forms/headless/headless_runtime.h"
+
+#include <algorithm>
+
+namespace forms::headless {
+
+// --- HeadlessTimer ---
+
+HeadlessTimer::HeadlessTimer(HeadlessRuntime& runtime, int interval_ms)
+    : runtime_(runtime), interval_(interval_ms) {
+  runtime_.timers_.push_back(this);
+}
+
+HeadlessTimer::~HeadlessTimer() { std::erase(runtime_.timers_, this); }
+
+void HeadlessTimer::SetEnabled(bool enabled) {
+  if (enabled && !enabled_) due_ = runtime_.now_ms_ + interval_;
+  enabled_ = enabled;
+}
+
+void HeadlessTimer::Fire() {
+  if (!enabled_) return;
+  RaiseTimer();
+  // The next event comes one interval after this one ended (its handler may have slept).
+  due_ = runtime_.now_ms_ + interval_;
+}
+
+// --- HeadlessPictureBox ---
+
+HeadlessPictureBox::HeadlessPictureBox(HeadlessRuntime& runtime, const PictureSpec& spec)
+    : PictureBox(spec.border_width, HeadlessRuntime::kButtonFace),
+      runtime_(runtime),
+      name_(spec.name) {
+  SetOuterSize(spec.place.width, spec.place.height);
+}
+
+void HeadlessPictureBox::Refresh() {
+  ++refresh_count_;
+  runtime_.Record("Refresh " + name_);
+  if (on_refresh_) on_refresh_(Buffer());
+}
+
+// --- HeadlessForm ---
+
+HeadlessForm::HeadlessForm(HeadlessRuntime& runtime, const FormSpec& spec, Form* owner)
+    : runtime_(runtime), spec_(spec), owner_(owner) {
+  for (const LabelSpec& label : spec.labels)
+    labels_.emplace(label.name, std::make_unique<HeadlessLabel>(label));
+  for (const PictureSpec& picture : spec.pictures)
+    pictures_.emplace(picture.name, std::make_unique<HeadlessPictureBox>(runtime, picture));
+  for (const MenuSpec& menu : spec.menus)
+    for (const MenuEntrySpec& entry : menu.entries)
+      menu_entries_.emplace(entry.name, std::make_unique<HeadlessMenuEntry>(entry));
+  for (const ButtonSpec& button : spec.buttons)
+    buttons_.emplace(button.name, std::make_unique<HeadlessButton>(button));
+}
+
+HeadlessForm::~HeadlessForm() { std::erase(runtime_.forms_, this); }
+
+template <typename T>
+T& HeadlessForm::Find(std::map<std::string, std::unique_ptr<T>, std::less<>>& controls,
+                      std::string_view name) {
+  auto it = controls.find(name);
+  if (it == controls.end()) throw ScriptError("no control named " + std::string(name));
+  return *it->second;
+}
+
+HeadlessLabel& HeadlessForm::GetLabel(std::string_view name) { return Find(labels_, name); }
+HeadlessPictureBox& HeadlessForm::GetPicture(std::string_view name) {
+  return Find(pictures_, name);
+}
+HeadlessMenuEntry& HeadlessForm::GetMenuEntry(std::string_view name) {
+  return Find(menu_entries_, name);
+}
+HeadlessButton& HeadlessForm::GetButton(std::string_view name) { return Find(buttons_, name); }
+
+void HeadlessForm::Show() {
+  visible_ = true;
+  runtime_.Record("Show " + spec_.name);
+}
+
+void HeadlessForm::ShowModal() {
+  visible_ = true;
+  runtime_.Record("ShowModal " + spec_.name);
+  ++runtime_.modal_depth_;
+  if (runtime_.on_modal_) runtime_.on_modal_(*this);
+  --runtime_.modal_depth_;
+  if (visible_) throw ScriptError("modal form " + spec_.name + " was never hidden");
+}
+
+void HeadlessForm::Hide() {
+  visible_ = false;
+  runtime_.Record("Hide " + spec_.name);
+}
+
+void HeadlessForm::Close() {
+  visible_ = false;
+  closed_ = true;
+  runtime_.Record("Close " + spec_.name);
+}
+
+void HeadlessForm::PressKey(int key_code, int shift) {
+  if (runtime_.ModalOpen()) return;
+  RaiseKeyDown(key_code, shift);
+}
+
+bool HeadlessForm::PressShortcut(std::string_view shortcut) {
+  if (runtime_.ModalOpen()) return false;
+  for (auto& [name, entry] : menu_entries_) {
+    if (entry->Spec().shortcut == shortcut) {
+      entry->Click();
+      return true;
+    }
+  }
+  return false;
+}
+
+// --- HeadlessRandom ---
+
+HeadlessRandom::HeadlessRandom(HeadlessRuntime& runtime)
+    : fallback_([&runtime] { return static_cast<std::uint64_t>(runtime.NowMs()); }) {}
+
+void HeadlessRandom::Randomize() {
+  ++randomize_count_;
+  fallback_.Randomize();
+}
+
+float HeadlessRandom::Rnd() {
+  ++rnd_count_;
+  if (script_.empty()) return fallback_.Rnd();
+  const float number = script_.front();
+  script_.pop_front();
+  return number;
+}
+
+// --- HeadlessRuntime ---
+
+HeadlessRuntime::HeadlessRuntime() : random_(*this) {}
+HeadlessRuntime::~HeadlessRuntime() = default;
+
+std::unique_ptr<Form> HeadlessRuntime::CreateForm(const FormSpec& spec, Form* owner) {
+  auto form = std::make_unique<HeadlessForm>(*this, spec, owner);
+  forms_.push_back(form.get());
+  return form;
+}
+
+std::unique_ptr<Timer> HeadlessRuntime::CreateTimer(int interval_ms) {
+  return std::make_unique<HeadlessTimer>(*this, interval_ms);
+}
+
+Answer HeadlessRuntime::AskYesNo(Form&, const std::string& prompt, const std::string& title) {
+  boxes_.push_back({prompt, title});
+  Record("AskYesNo " + title);
+  if (answers_.empty()) throw ScriptError("unanswered message box: " + title);
+  const forms::Answer answer = answers_.front();
+  answers_.pop_front();
+  return answer;
+}
+
+void HeadlessRuntime::Sleep(int milliseconds) {
+  Record("Sleep " + std::to_string(milliseconds));
+  now_ms_ += milliseconds;
+}
+
+void HeadlessRuntime::OpenLink(Form&, const std::string& link, const std::string& directory) {
+  links_.push_back(link);
+  Record("OpenLink " + link + " in " + directory);
+}
+
+HeadlessTimer* HeadlessRuntime::NextDue() const {
+  HeadlessTimer* next = nullptr;
+  for (HeadlessTimer* timer : timers_)
+    if (timer->enabled_ && (next == nullptr || timer->due_ < next->due_)) next = timer;
+  return next;
+}
+
+void HeadlessRuntime::AdvanceMs(std::int64_t milliseconds) {
+  const std::int64_t until = now_ms_ + milliseconds;
+  for (HeadlessTimer* timer = NextDue(); timer != nullptr && timer->due_ <= until;
+       timer = NextDue()) {
+    now_ms_ = std::max(now_ms_, timer->due_);
+    timer->Fire();
+  }
+  now_ms_ = std::max(now_ms_, until);
+}
+
+bool HeadlessRuntime::FireNextTimer() {
+  HeadlessTimer* timer = NextDue();
+  if (timer == nullptr) return false;
+  now_ms_ = std::max(now_ms_, timer->due_);
+  timer->Fire();
+  return true;
+}
+
+HeadlessForm& HeadlessRuntime::FormNamed(std::string_view name) {
+  for (HeadlessForm* form : forms_)
+    if (form->Spec().name == name) return *form;
+  throw ScriptError("no form named " + std::string(name));
+}
+
+}  // namespace forms::headless
