@@ -22,37 +22,37 @@ enum class Align { Left, Right, Center };
 // An empty family and zero points mean the form's standard font. A family the machine lacks falls
 // back to the nearest sans face.
 struct FontSpec {
-  std::string family;
+  std::string family{};
   double points = 0.0;
   bool bold = false;
   bool underline = false;
 };
 
 struct LabelSpec {
-  std::string name;
-  Place place;
-  std::string caption;
+  std::string name{};
+  Place place{};
+  std::string caption{};
   bool border = false;  // single-line sunken border
   Align align = Align::Left;
-  FontSpec font;
-  std::optional<ColorRef> fore_color;
+  FontSpec font{};
+  std::optional<ColorRef> fore_color{};
   bool link = false;  // reacts to a click: shows the hand cursor
 };
 
 struct PictureSpec {
-  std::string name;
-  Place place;
+  std::string name{};
+  Place place{};
   int border_width = 2;  // the sunken 3D border inside the outer size
 };
 
 struct ImageSpec {
-  std::string name;
-  Place place;
-  std::string resource;  // file name under assets/, e.g. "logo.png"
+  std::string name{};
+  Place place{};
+  std::string resource{};  // file name under assets/, e.g. "logo.png"
 };
 
 struct LineSpec {
-  std::string name;
+  std::string name{};
   int x1 = 0;
   int y1 = 0;
   int x2 = 0;
@@ -60,30 +60,30 @@ struct LineSpec {
 };
 
 struct ButtonSpec {
-  std::string name;
-  Place place;
-  std::string caption;
+  std::string name{};
+  Place place{};
+  std::string caption{};
   bool is_default = false;  // Enter presses it
 };
 
 // A caption of "-" is a separator line. "&" marks the access key; the shortcut reads "Ctrl+N".
 struct MenuEntrySpec {
-  std::string name;
-  std::string caption;
-  std::string shortcut;
+  std::string name{};
+  std::string caption{};
+  std::string shortcut{};
 };
 
 struct MenuSpec {
-  std::string name;
-  std::string caption;
-  std::vector<MenuEntrySpec> entries;
+  std::string name{};
+  std::string caption{};
+  std::vector<MenuEntrySpec> entries{};
 };
 
 enum class StartPosition { SystemDefault, CenterOwner };
 
 struct FormSpec {
-  std::string name;
-  std::string caption;
+  std::string name{};
+  std::string caption{};
   int client_width = 0;
   int client_height = 0;
   bool min_button = true;

@@ -1,0 +1,19 @@
+#include "ui/frm_info.h"
+
+#include <string>
+
+#include "ui/layouts.h"
+
+namespace ui {
+
+FrmInfo::FrmInfo(forms::Runtime& runtime, forms::Form& owner)
+    : runtime_(runtime), form_(runtime.CreateForm(FrmInfoSpec(), &owner)) {
+  form_->GetButton("cmdOK").OnClick([this] { cmdOK_Click(); });
+  form_->GetLabel("Label3").OnClick([this] { Label3_Click(); });
+}
+
+void FrmInfo::Label3_Click() {
+  runtime_.OpenLink(*form_, std::string(kMailLinkPrefix) + kContactAddress, kLinkDirectory);
+}
+
+}  // namespace ui

@@ -1,0 +1,34 @@
+// The information dialog: logo, title, author, contact address and the terms of distribution.
+// It is created once and then only hidden and shown again.
+#pragma once
+
+#include <memory>
+
+#include "forms/forms.h"
+
+namespace ui {
+
+// The link the contact address opens. The blank after the colon is how the game has always
+// built it; the forms run time hands the desktop a valid address.
+inline constexpr char kMailLinkPrefix[] = "mailto: ";
+inline constexpr char kLinkDirectory[] = "C:\\";
+
+class FrmInfo {
+ public:
+  FrmInfo(forms::Runtime& runtime, forms::Form& owner);
+
+  // Returns once OK (or Enter) has hidden the dialog.
+  void ShowModal() { form_->ShowModal(); }
+
+  void cmdOK_Click() { form_->Hide(); }
+  // Opens a new mail to the contact address; the dialog stays open.
+  void Label3_Click();
+
+  forms::Form& Form() { return *form_; }
+
+ private:
+  forms::Runtime& runtime_;
+  std::unique_ptr<forms::Form> form_;
+};
+
+}  // namespace ui

@@ -1,0 +1,103 @@
+// Starting, pausing, resuming and ending games. Between two events: Stop and Break are enabled
+// exactly while a game runs; Paused, the check mark of Break and "! Break !" go together; the
+// fall timer runs exactly while a game runs and is not paused; the demo runs while no game does.
+#include <string>
+
+#include "forms/rounding.h"
+#include "ui/frm_main.h"
+
+namespace ui {
+namespace {
+
+constexpr char kCrLf[] = "\r\n";
+
+}  // namespace
+
+void FrmMain::StopGame() {
+  timer1_->SetEnabled(false);
+  game_.Running = false;
+  game_.Paused = false;
+  mnu_stop_.SetEnabled(false);
+  mnu_break_.SetEnabled(false);
+}
+
+void FrmMain::SetBreak(bool on) {
+  if (on) {
+    timer1_->SetEnabled(false);
+    lbl_demo_.SetCaption(kBreakCaption);
+    game_.Paused = true;
+    mnu_break_.SetChecked(true);
+  } else {
+    mnu_break_.SetChecked(false);
+    game_.Paused = false;
+    lbl_demo_.SetCaption("");
+    timer1_->SetEnabled(true);
+  }
+}
+
+void FrmMain::NewGame() {
+  game_.Board.Empty();
+  game_.Running = true;
+  demo_.SetDemoMode(false);
+  game_.Falling = false;
+  game_.FirstPiece = true;
+  game_.Level = 1;
+  game_.Rows = -1;
+  game_.AddRow();
+  game_.Paused = false;
+  mnu_stop_.SetEnabled(true);
+  mnu_break_.SetEnabled(true);
+  timer1_->SetEnabled(true);
+}
+
+bool FrmMain::ConfirmStop(const char* title) {
+  if (!game_.Running) return true;
+  SetBreak(true);
+  if (runtime_.AskYesNo(*form_, "Stop current game ?", title) == forms::Answer::Yes) return true;
+  SetBreak(false);
+  return false;
+}
+
+void FrmMain::mnuNew_Click() {
+  if (!ConfirmStop("New Game")) return;
+  SetBreak(false);
+  StopGame();
+  NewGame();
+}
+
+void FrmMain::mnuStop_Click() {
+  if (!ConfirmStop("Stop Game")) return;
+  SetBreak(false);
+  StopGame();
+  demo_.SetDemoMode(true);
+}
+
+void FrmMain::mnuBreak_Click() { SetBreak(!game_.Paused); }
+
+void FrmMain::mnuAbout_Click() {
+  const bool was_running = game_.Running;
+  if (was_running)
+    SetBreak(true);
+  else
+    demo_.SetDemoMode(false);
+  if (!frm_info_) frm_info_ = std::make_unique<FrmInfo>(runtime_, *form_);
+  frm_info_->ShowModal();
+  if (was_running)
+    SetBreak(false);
+  else
+    demo_.SetDemoMode(true);
+}
+
+void FrmMain::GameOver() {
+  const std::string prompt = std::string("Game Over !") + kCrLf + kCrLf + "You got " +
+                             forms::DecimalText(game_.Rows) + " Points" + kCrLf +
+                             "and you went right up to level " + forms::DecimalText(game_.Level) +
+                             " !" + kCrLf + kCrLf + "Would you like to play again ?";
+  StopGame();
+  if (runtime_.AskYesNo(*form_, prompt, "Game Over") == forms::Answer::Yes)
+    NewGame();
+  else
+    demo_.SetDemoMode(true);
+}
+
+}  // namespace ui

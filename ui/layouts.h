@@ -1,0 +1,15 @@
+// The two windows of the game, described as data for the forms run time. Places are pixels of
+// the client area at 15 twips to the pixel.
+#pragma once
+
+#include "forms/form_spec.h"
+
+namespace ui {
+
+inline constexpr char kGameTitle[] = "Quenda Stapelo";
+inline constexpr char kContactAddress[] = "dev@quenda.eu";
+
+forms::FormSpec FrmMainSpec();
+forms::FormSpec FrmInfoSpec();
+
+}  // namespace ui
