@@ -1,0 +1,3 @@
+// CMake builds no static library without a source of its own. The pictures themselves live in
+// the resource objects that qt_add_resources attaches to quenda_assets, which reach the final link
+// of every program using the library.

@@ -1,0 +1,35 @@
+// The pictures the game loads by resource path: a wrong path, a file missing from the resource list
+// or a resource registration that the linker dropped all show up here as an image that does not
+// load.
+#include <QImage>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WindowIconTest : public testing::TestWithParam<int> {};
+
+TEST_P(WindowIconTest, LoadsAtItsOwnSizeWithTransparentBackground) {
+  const int size_px = GetParam();
+  const QString path = QStringLiteral(":/assets/icons/quenda-stapelo-%1.png").arg(size_px);
+  const QImage icon(path);
+  ASSERT_FALSE(icon.isNull()) << path.toStdString();
+  EXPECT_EQ(icon.size(), QSize(size_px, size_px));
+  ASSERT_TRUE(icon.hasAlphaChannel());
+  // The stack leaves its top right corner open, so the title bar shows through there.
+  EXPECT_EQ(qAlpha(icon.pixel(size_px - 1, 0)), 0);
+  EXPECT_EQ(qAlpha(icon.pixel(0, size_px - 1)), 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySize, WindowIconTest, testing::Values(16, 24, 32, 48, 64, 128, 256));
+
+TEST(InfoLogoTest, IsAnOpaqueTrueColourPictureOf79By79Pixels) {
+  const QImage logo(QStringLiteral(":/assets/logo.png"));
+  ASSERT_FALSE(logo.isNull());
+  EXPECT_EQ(logo.size(), QSize(79, 79));
+  EXPECT_FALSE(logo.hasAlphaChannel());
+  EXPECT_GT(logo.depth(), 8);
+}
+
+}  // namespace
