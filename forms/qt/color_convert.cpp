@@ -1,0 +1,17 @@
+#include "forms/qt/color_convert.h"
+
+namespace forms::qt {
+
+QColor ToQColor(ColorRef color) {
+  return QColor(RedOf(color), GreenOf(color), BlueOf(color));
+}
+
+QRgb ToQRgb(ColorRef color) {
+  return qRgb(RedOf(color), GreenOf(color), BlueOf(color));
+}
+
+ColorRef ToColorRef(const QColor& color) {
+  return RGB(color.red(), color.green(), color.blue());
+}
+
+}  // namespace forms::qt

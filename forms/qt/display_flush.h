@@ -1,0 +1,8 @@
+// Pushes what has been painted out to the display server at once.
+#pragma once
+
+namespace forms::qt {
+
+void FlushDisplay();
+
+}  // namespace forms::qt

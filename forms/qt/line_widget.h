@@ -1,0 +1,23 @@
+// A one-pixel line from its start point up to, not including, its end point.
+#pragma once
+
+#include <QWidget>
+
+#include "forms/form_spec.h"
+#include "forms/pixels.h"
+
+namespace forms::qt {
+
+class LineWidget final : public QWidget {
+ public:
+  LineWidget(const LineSpec& spec, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // The covered pixels, by the same rule as lines in a picture box.
+  Pixels mask_;
+};
+
+}  // namespace forms::qt

@@ -1,0 +1,212 @@
+#include "forms/qt/qt_form.h"
+
+#include <array>
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QWindow>
+
+#include "forms/qt/arrow_keys.h"
+#include "forms/qt/form_dialog.h"
+#include "forms/qt/line_widget.h"
+
+namespace forms::qt {
+namespace {
+
+QString ToQString(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+Qt::WindowFlags FlagsFor(const FormSpec& spec, bool dialog) {
+  Qt::WindowFlags flags = dialog ? Qt::Dialog : Qt::Window;
+  // Title only, then whichever boxes the form asks for.
+  flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (spec.control_box) {
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (spec.min_button) flags |= Qt::WindowMinimizeButtonHint;
+    if (spec.max_button) flags |= Qt::WindowMaximizeButtonHint;
+  }
+  return flags;
+}
+
+QIcon LoadIcon(const std::string& base_name) {
+  QIcon icon;
+  if (base_name.empty()) return icon;
+  constexpr std::array kSizes = {16, 24, 32, 48, 64, 128, 256};
+  for (int size : kSizes) {
+    const QString path =
+        QStringLiteral(":/assets/icons/%1-%2.png").arg(ToQString(base_name)).arg(size);
+    if (QFile::exists(path)) icon.addFile(path, QSize(size, size));
+  }
+  return icon;
+}
+
+QLabel* BuildImage(const ImageSpec& spec, QWidget* parent) {
+  auto* image = new QLabel(parent);
+  image->setObjectName(ToQString(spec.name));
+  image->setAccessibleName(ToQString(spec.name));
+  image->setGeometry(spec.place.left, spec.place.top, spec.place.width, spec.place.height);
+  image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // A missing resource leaves the place blank.
+  const QPixmap pixmap(QStringLiteral(":/assets/") + ToQString(spec.resource));
+  if (!pixmap.isNull()) image->setPixmap(pixmap);
+  return image;
+}
+
+}  // namespace
+
+QtForm::QtForm(const FormSpec& spec, QtForm* owner)
+    : spec_(spec), owner_window_(owner != nullptr ? owner->Window() : nullptr) {
+  const bool dialog = spec_.menus.empty();
+  const Qt::WindowFlags flags = FlagsFor(spec_, dialog);
+  if (dialog) {
+    auto* form_dialog = new FormDialog(owner_window_, flags);
+    form_dialog->setFixedSize(spec_.client_width, spec_.client_height);
+    window_ = form_dialog;
+    client_ = form_dialog;
+  } else {
+    window_ = BuildMainWindow(flags);
+  }
+  window_->setObjectName(ToQString(spec_.name));
+  window_->setWindowTitle(ToQString(spec_.caption));
+  window_->setAccessibleName(ToQString(spec_.caption));
+  const QIcon icon = LoadIcon(spec_.icon);
+  if (!icon.isNull()) window_->setWindowIcon(icon);
+  BuildControls();
+  qApp->installEventFilter(this);
+}
+
+QtForm::~QtForm() {
+  qApp->removeEventFilter(this);
+  if (modal_loop_ != nullptr) modal_loop_->quit();
+  delete window_.data();
+}
+
+QMainWindow* QtForm::BuildMainWindow(Qt::WindowFlags flags) {
+  auto* main = new QMainWindow(nullptr, flags);
+  client_ = new QWidget(main);
+  client_->setFixedSize(spec_.client_width, spec_.client_height);
+  main->setCentralWidget(client_);
+  for (const MenuSpec& menu_spec : spec_.menus) {
+    QMenu* menu = main->menuBar()->addMenu(ToQString(menu_spec.caption));
+    menu->setObjectName(ToQString(menu_spec.name));
+    menu->setAccessibleName(ToQString(menu_spec.caption).remove(QLatin1Char('&')));
+    for (const MenuEntrySpec& entry : menu_spec.entries) {
+      if (entry.caption == "-")
+        menu->addSeparator()->setObjectName(ToQString(entry.name));
+      else
+        menu_entries_.emplace(entry.name, std::make_unique<QtMenuEntry>(entry, menu));
+    }
+  }
+  // The window takes the size of menu bar plus client area and keeps it.
+  main->layout()->setSizeConstraint(QLayout::SetFixedSize);
+  return main;
+}
+
+void QtForm::BuildControls() {
+  for (const LabelSpec& label : spec_.labels)
+    labels_.emplace(label.name, std::make_unique<QtLabel>(label, client_));
+  for (const PictureSpec& picture : spec_.pictures)
+    pictures_.emplace(picture.name, std::make_unique<QtPictureBox>(picture, client_));
+  for (const ImageSpec& image : spec_.images) BuildImage(image, client_);
+  for (const LineSpec& line : spec_.lines) new LineWidget(line, client_);
+  for (const ButtonSpec& button : spec_.buttons)
+    buttons_.emplace(button.name, std::make_unique<QtButton>(button, client_));
+}
+
+template <typename T>
+T& QtForm::Find(std::map<std::string, std::unique_ptr<T>, std::less<>>& controls,
+                std::string_view name) {
+  auto it = controls.find(name);
+  if (it == controls.end()) throw NoSuchControl("no control named " + std::string(name));
+  return *it->second;
+}
+
+QtLabel& QtForm::GetLabel(std::string_view name) {
+  return Find(labels_, name);
+}
+QtPictureBox& QtForm::GetPicture(std::string_view name) {
+  return Find(pictures_, name);
+}
+QtMenuEntry& QtForm::GetMenuEntry(std::string_view name) {
+  return Find(menu_entries_, name);
+}
+QtButton& QtForm::GetButton(std::string_view name) {
+  return Find(buttons_, name);
+}
+
+void QtForm::PlaceOnOwner() {
+  if (spec_.start_position != StartPosition::CenterOwner || owner_window_ == nullptr) return;
+  const QRect owner = owner_window_->frameGeometry();
+  const QSize size = window_->frameGeometry().size();
+  window_->move(owner.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+void QtForm::Show() {
+  PlaceOnOwner();
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void QtForm::ShowModal() {
+  PlaceOnOwner();
+  if (auto* dialog = qobject_cast<QDialog*>(window_.data())) {
+    // Returns when Hide() hides the dialog.
+    dialog->exec();
+    return;
+  }
+  window_->setWindowModality(Qt::ApplicationModal);
+  window_->show();
+  QEventLoop loop;
+  modal_loop_ = &loop;
+  loop.exec(QEventLoop::DialogExec);
+  modal_loop_ = nullptr;
+  if (window_) window_->setWindowModality(Qt::NonModal);
+}
+
+void QtForm::Hide() {
+  window_->hide();
+  if (modal_loop_ != nullptr) modal_loop_->quit();
+}
+
+bool QtForm::Visible() const {
+  return window_ && window_->isVisible();
+}
+
+void QtForm::Close() {
+  if (auto* dialog = qobject_cast<QDialog*>(window_.data()))
+    dialog->done(QDialog::Rejected);  // close() would land in the reject() that ignores it
+  else
+    window_->close();
+  if (modal_loop_ != nullptr) modal_loop_->quit();
+}
+
+bool QtForm::IsInWindow(QObject* object) const {
+  if (window_ == nullptr) return false;
+  if (auto* widget = qobject_cast<QWidget*>(object)) return widget->window() == window_;
+  if (auto* window = qobject_cast<QWindow*>(object)) return window == window_->windowHandle();
+  return false;
+}
+
+bool QtForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !IsInWindow(watched)) return false;
+  // A modal box or dialog, or an open popup menu, keeps its keys.
+  if (QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr)
+    return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const std::optional<KeyDown> arrow = ArrowKeyDown(key->key(), key->modifiers());
+  if (!arrow) return false;
+  RaiseKeyDown(arrow->key_code, arrow->shift);
+  // Swallowed, so neither the focused control nor an active menu bar acts on it as well.
+  event->accept();
+  return true;
+}
+
+}  // namespace forms::qt

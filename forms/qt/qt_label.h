@@ -1,0 +1,31 @@
+// A label: plain text, word-wrapped and top-aligned, that can report a mouse click.
+#pragma once
+
+#include <string>
+
+#include <QLabel>
+#include <QObject>
+
+#include "forms/forms.h"
+
+namespace forms::qt {
+
+class QtLabel final : public QObject, public Label {
+ public:
+  QtLabel(const LabelSpec& spec, QWidget* parent);
+
+  void SetCaption(std::string caption) override;
+  const std::string& Caption() const override { return caption_; }
+
+  QLabel* Widget() const { return label_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::string name_;
+  std::string caption_;
+  QLabel* label_;
+};
+
+}  // namespace forms::qt

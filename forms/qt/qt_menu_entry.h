@@ -1,0 +1,31 @@
+// A menu entry on a QAction. The game owns the check mark: Qt never toggles it on a click.
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <QObject>
+
+#include "forms/forms.h"
+
+namespace forms::qt {
+
+class QtMenuEntry final : public QObject, public MenuEntry {
+ public:
+  QtMenuEntry(const MenuEntrySpec& spec, QMenu* menu);
+
+  // Qt greys a disabled action and ignores both its click and its shortcut.
+  void SetEnabled(bool enabled) override { action_->setEnabled(enabled); }
+  bool Enabled() const override { return action_->isEnabled(); }
+  void SetChecked(bool checked) override;
+  bool Checked() const override { return checked_; }
+
+  QAction* Action() const { return action_; }
+
+ private:
+  void OnTriggered();
+
+  QAction* action_;
+  bool checked_ = false;
+};
+
+}  // namespace forms::qt

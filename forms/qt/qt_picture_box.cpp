@@ -1,0 +1,45 @@
+#include "forms/qt/qt_picture_box.h"
+
+#include <QApplication>
+#include <QPalette>
+
+#include "forms/qt/color_convert.h"
+#include "forms/qt/display_flush.h"
+#include "forms/qt/picture_widget.h"
+
+namespace forms::qt {
+
+QtPictureBox::QtPictureBox(const PictureSpec& spec, QWidget* parent)
+    : PictureBox(spec.border_width, ToColorRef(QApplication::palette().color(QPalette::Button))),
+      widget_(new PictureWidget(Buffer(), spec.border_width, parent)) {
+  widget_->setObjectName(QString::fromStdString(spec.name));
+  widget_->setAccessibleName(QString::fromStdString(spec.name));
+  widget_->move(spec.place.left, spec.place.top);
+  frame_timer_.setSingleShot(true);
+  frame_timer_.setTimerType(Qt::PreciseTimer);
+  frame_timer_.setInterval(kFrameMs);
+  QObject::connect(&frame_timer_, &QTimer::timeout, widget_, qOverload<>(&QWidget::update));
+  SetOuterSize(spec.place.width, spec.place.height);
+}
+
+QWidget* QtPictureBox::Widget() const {
+  return widget_;
+}
+
+void QtPictureBox::Refresh() {
+  frame_timer_.stop();
+  // repaint() paints and flushes the backing store before it returns; update() would wait for
+  // the event loop, which does not run until the game's handler is done.
+  widget_->repaint();
+  FlushDisplay();
+}
+
+void QtPictureBox::Changed() {
+  if (!frame_timer_.isActive()) frame_timer_.start();
+}
+
+void QtPictureBox::Resized() {
+  widget_->resize(OuterWidth(), OuterHeight());
+}
+
+}  // namespace forms::qt

@@ -1,0 +1,30 @@
+// The forms run time on Qt 6 Widgets. The application creates its QApplication first; this
+// header stays free of Qt so that main() needs nothing else from us.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "forms/clock_random.h"
+#include "forms/forms.h"
+
+namespace forms::qt {
+
+class QtRuntime final : public Runtime {
+ public:
+  QtRuntime();
+
+  std::unique_ptr<Form> CreateForm(const FormSpec& spec, Form* owner) override;
+  std::unique_ptr<Timer> CreateTimer(int interval_ms) override;
+  Random& Rng() override { return random_; }
+
+  Answer AskYesNo(Form& owner, const std::string& prompt, const std::string& title) override;
+  void Sleep(int milliseconds) override;
+  // The directory is meaningless to the desktop's URL handler and is ignored.
+  void OpenLink(Form& owner, const std::string& link, const std::string& directory) override;
+
+ private:
+  ClockSeededRandom random_;
+};
+
+}  // namespace forms::qt
