@@ -151,6 +151,9 @@ std::unique_ptr<Timer> HeadlessRuntime::CreateTimer(int interval_ms) {
 Answer HeadlessRuntime::AskYesNo(Form&, const std::string& prompt, const std::string& title) {
   boxes_.push_back({prompt, title});
   Record("AskYesNo " + title);
+  ++modal_depth_;
+  if (on_box_) on_box_();
+  --modal_depth_;
   if (answers_.empty()) throw ScriptError("unanswered message box: " + title);
   const forms::Answer answer = answers_.front();
   answers_.pop_front();

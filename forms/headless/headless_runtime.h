@@ -197,6 +197,8 @@ class HeadlessRuntime final : public Runtime {
   // Answers for the message boxes to come, in order. A box with no answer left is a ScriptError.
   void QueueAnswer(Answer answer) { answers_.push_back(answer); }
   size_t AnswersLeft() const { return answers_.size(); }
+  // Runs inside each message box, before the queued answer is taken.
+  void OnBox(std::function<void()> script) { on_box_ = std::move(script); }
   // Runs inside ShowModal, while the form is shown; it must hide the form (e.g. click OK).
   void OnModal(std::function<void(HeadlessForm&)> script) { on_modal_ = std::move(script); }
   bool ModalOpen() const { return modal_depth_ > 0; }
@@ -226,6 +228,7 @@ class HeadlessRuntime final : public Runtime {
   HeadlessRandom random_;
   std::deque<Answer> answers_;
   std::function<void(HeadlessForm&)> on_modal_;
+  std::function<void()> on_box_;
   int modal_depth_ = 0;
   std::vector<Box> boxes_;
   std::vector<std::string> links_;
