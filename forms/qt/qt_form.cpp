@@ -143,6 +143,8 @@ QtButton& QtForm::GetButton(std::string_view name) {
 
 void QtForm::PlaceOnOwner() {
   if (spec_.start_position != StartPosition::CenterOwner || owner_window_ == nullptr) return;
+  // A created window knows its frame, so the frame and not just the client area gets centred.
+  window_->winId();
   const QRect owner = owner_window_->frameGeometry();
   const QSize size = window_->frameGeometry().size();
   window_->move(owner.center() - QPoint(size.width() / 2, size.height() / 2));

@@ -1,0 +1,105 @@
+// The picture box on screen: its buffer inside a sunken border, painted at most once per frame,
+// and at once on Refresh.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+
+#include "forms/qt/color_convert.h"
+#include "tests/qt/test_forms.h"
+
+namespace forms::qt {
+namespace {
+
+constexpr ColorRef kRed = RGB(255, 0, 0);
+constexpr ColorRef kBlue = RGB(0, 0, 255);
+constexpr ColorRef kGreen = RGB(0, 255, 0);
+
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+class PictureBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::ShowActive(main_);
+    widget_->installEventFilter(&counter_);
+  }
+
+  // What the window system holds for the window now, without running the event loop.
+  QImage OnScreen() const {
+    const QPoint at = widget_->mapTo(main_.Window(), QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(main_.Window()->winId(), at.x(), at.y(), widget_->width(), widget_->height())
+        .toImage();
+  }
+
+  QtRuntime runtime_;
+  std::unique_ptr<Form> form_ = runtime_.CreateForm(testing::MainSpec(), nullptr);
+  QtForm& main_ = testing::AsQt(*form_);
+  QtPictureBox& picture_ = main_.GetPicture("Picture1");
+  QWidget* widget_ = picture_.Widget();
+  PaintCounter counter_;
+};
+
+TEST_F(PictureBoxTest, ShowsTheBufferAtTwoTwoInsideASunkenTwoPixelBorder) {
+  EXPECT_EQ(picture_.BackColor(), ToColorRef(QApplication::palette().color(QPalette::Button)));
+  EXPECT_EQ(picture_.Buffer().Width(), 12);
+  EXPECT_EQ(picture_.Buffer().Height(), 8);
+  picture_.Clear();
+  picture_.Box(0, 0, 0, 0, kRed);
+  picture_.Box(11, 7, 11, 7, kBlue);
+  picture_.Line(2, 3, 9, 3, kGreen);
+
+  const QImage shown = widget_->grab().toImage();
+  ASSERT_EQ(shown.size(), QSize(16, 12));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 12; ++x)
+      ASSERT_EQ(shown.pixel(x + 2, y + 2), ToQRgb(picture_.Buffer().At(x, y)))
+          << "buffer pixel " << x << "," << y;
+
+  const QPalette& colors = widget_->palette();
+  const struct {
+    int x, y;
+    QPalette::ColorRole role;
+  } border[] = {
+      {0, 0, QPalette::Dark},      {7, 0, QPalette::Dark},      {0, 6, QPalette::Dark},
+      {15, 0, QPalette::Light},    {0, 11, QPalette::Light},    {15, 11, QPalette::Light},
+      {7, 11, QPalette::Light},    {15, 6, QPalette::Light},    {1, 1, QPalette::Shadow},
+      {7, 1, QPalette::Shadow},    {1, 6, QPalette::Shadow},    {14, 1, QPalette::Midlight},
+      {1, 10, QPalette::Midlight}, {7, 10, QPalette::Midlight}, {14, 6, QPalette::Midlight},
+  };
+  for (const auto& b : border)
+    EXPECT_EQ(shown.pixel(b.x, b.y), colors.color(b.role).rgb()) << "border " << b.x << "," << b.y;
+}
+
+TEST_F(PictureBoxTest, ABurstOfDrawingPaintsOnceAFrameButRefreshPaintsAtOnce) {
+  QTest::qWait(40);
+  counter_.paints = 0;
+  for (int i = 0; i < 1000; ++i) picture_.Box(0, 0, 11, 7, i % 2 == 0 ? kRed : kBlue);
+  EXPECT_EQ(counter_.paints, 0) << "drawing painted before the handler returned";
+  EXPECT_NE(OnScreen().pixel(5, 5), ToQRgb(kBlue));
+  QTest::qWait(60);
+  EXPECT_GE(counter_.paints, 1);
+  EXPECT_LE(counter_.paints, 2);
+  EXPECT_EQ(OnScreen().pixel(5, 5), ToQRgb(kBlue));
+
+  counter_.paints = 0;
+  picture_.Box(0, 0, 11, 7, kGreen);
+  picture_.Refresh();
+  EXPECT_EQ(counter_.paints, 1);
+  EXPECT_EQ(OnScreen().pixel(5, 5), ToQRgb(kGreen)) << "Refresh left the screen behind";
+  QTest::qWait(40);
+  EXPECT_EQ(counter_.paints, 1) << "a frame paint was still pending after Refresh";
+}
+
+}  // namespace
+}  // namespace forms::qt

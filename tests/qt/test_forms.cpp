@@ -1,0 +1,91 @@
+#include "tests/qt/test_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+namespace forms::qt::testing {
+
+FormSpec MainSpec() {
+  FormSpec spec;
+  spec.name = "frmMain";
+  spec.caption = "Quenda Stapelo";
+  spec.client_width = 234;
+  spec.client_height = 176;
+  spec.icon = "no-such-icon";  // the resources are not linked into the tests
+  spec.menus = {{"mnuGame",
+                 "&Game",
+                 {{"mnuNew", "&New", "Ctrl+N"},
+                  {"mnuBreak", "&Break", "Ctrl+B"},
+                  {"mnuSeperator1", "-", ""},
+                  {"mnuQuit", "&Quit", ""}}}};
+  LabelSpec score;
+  score.name = "lblScore";
+  score.place = {168, 8, 57, 17};
+  score.caption = "0";
+  score.border = true;
+  score.align = Align::Right;
+  LabelSpec demo;
+  demo.name = "lblDemo";
+  demo.place = {120, 152, 105, 17};
+  demo.align = Align::Center;
+  demo.font = {"MS Sans Serif", 8.25, true, false};
+  spec.labels = {score, demo};
+  spec.pictures = {{"Picture1", {8, 8, 16, 12}, 2}};
+  spec.lines = {{"Line1", 0, 0, 232, 0}};
+  spec.buttons = {{"cmdFocus", {136, 60, 60, 24}, "Focus", false}};
+  return spec;
+}
+
+FormSpec DialogSpec() {
+  FormSpec spec;
+  spec.name = "frmInfo";
+  spec.caption = "Info";
+  spec.client_width = 227;
+  spec.client_height = 183;
+  spec.min_button = false;
+  spec.control_box = false;
+  spec.start_position = StartPosition::CenterOwner;
+  LabelSpec mail;
+  mail.name = "Label3";
+  mail.place = {96, 48, 81, 17};
+  mail.caption = "someone@example.org";
+  mail.fore_color = RGB(0, 0, 255);
+  mail.link = true;
+  spec.labels = {mail};
+  spec.images = {{"Image1", {8, 8, 79, 79}, "no-such-logo.png"}};
+  spec.buttons = {{"cmdOK", {136, 152, 81, 25}, "OK", true}};
+  return spec;
+}
+
+QtForm& AsQt(Form& form) {
+  return dynamic_cast<QtForm&>(form);
+}
+
+void ShowActive(QtForm& form) {
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Window()));
+  form.Window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.Window()));
+}
+
+void OnNextModalWidget(std::function<bool(QWidget&)> script) {
+  auto* poll = new QTimer(qApp);
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, script] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal->isVisible() && script(*modal)) {
+      poll->deleteLater();
+      return;
+    }
+    if (++*tries > 200) {
+      ADD_FAILURE() << "the expected modal window never opened";
+      poll->deleteLater();
+    }
+  });
+  poll->start(5);
+}
+
+}  // namespace forms::qt::testing

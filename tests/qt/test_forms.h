@@ -1,0 +1,42 @@
+// Small forms for the Qt adapter's tests, laid out like the game's windows.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QWidget>
+
+#include "forms/form_spec.h"
+#include "forms/qt/qt_form.h"
+#include "forms/qt/qt_runtime.h"
+
+namespace forms::qt::testing {
+
+// A main window: a menu with shortcuts, a border label, a small picture, a line and a button.
+FormSpec MainSpec();
+// A dialog without control box, centred on its owner, with a default OK button.
+FormSpec DialogSpec();
+
+QtForm& AsQt(Form& form);
+
+// Shows the form and waits until the window system has made it the active window.
+void ShowActive(QtForm& form);
+
+// Runs the script on the next modal widget of type T once it is open, from inside its event
+// loop, then lets the loop go on. A box that never opens fails the test.
+template <typename T>
+void OnNextModal(std::function<void(T&)> script);
+
+void OnNextModalWidget(std::function<bool(QWidget&)> script);
+
+template <typename T>
+void OnNextModal(std::function<void(T&)> script) {
+  OnNextModalWidget([script](QWidget& widget) {
+    auto* modal = qobject_cast<T*>(&widget);
+    if (modal == nullptr) return false;
+    script(*modal);
+    return true;
+  });
+}
+
+}  // namespace forms::qt::testing
