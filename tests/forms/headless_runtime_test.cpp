@@ -1,0 +1,179 @@
+#include "forms/headless/headless_runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace forms::headless {
+namespace {
+
+FormSpec Named(const std::string& name) {
+  FormSpec spec;
+  spec.name = name;
+  return spec;
+}
+
+class HeadlessRuntimeTest : public ::testing::Test {
+ protected:
+  // A timer whose events are written down as "name@time".
+  std::unique_ptr<Timer> Traced(const std::string& name, int interval_ms) {
+    std::unique_ptr<Timer> timer = runtime.CreateTimer(interval_ms);
+    timer->OnTimer([this, name] { fired.push_back(name + "@" + std::to_string(runtime.NowMs())); });
+    return timer;
+  }
+
+  HeadlessRuntime runtime;
+  std::vector<std::string> fired;
+};
+
+TEST_F(HeadlessRuntimeTest, TimersFireAtTheirDueTimesInOrder) {
+  auto a = Traced("A", 30);
+  auto b = Traced("B", 50);
+  EXPECT_FALSE(a->Enabled()) << "a new timer starts disabled";
+  a->SetEnabled(true);
+  b->SetEnabled(true);
+  runtime.AdvanceMs(100);
+  EXPECT_EQ(fired, (std::vector<std::string>{"A@30", "B@50", "A@60", "A@90", "B@100"}));
+  EXPECT_EQ(runtime.NowMs(), 100);
+}
+
+TEST_F(HeadlessRuntimeTest, TimerEnabledLaterCountsItsIntervalFromThen) {
+  auto a = Traced("A", 40);
+  runtime.AdvanceMs(25);
+  a->SetEnabled(true);
+  runtime.AdvanceMs(100);
+  EXPECT_EQ(fired, (std::vector<std::string>{"A@65", "A@105"}));
+}
+
+TEST_F(HeadlessRuntimeTest, TimerDisabledByAnotherTimersHandlerDoesNotFire) {
+  auto a = Traced("A", 10);
+  auto b = Traced("B", 15);
+  a->OnTimer([&] {
+    fired.push_back("A@" + std::to_string(runtime.NowMs()));
+    b->SetEnabled(false);
+  });
+  a->SetEnabled(true);
+  b->SetEnabled(true);
+  runtime.AdvanceMs(15);  // B was due within this same advance
+  EXPECT_EQ(fired, (std::vector<std::string>{"A@10"}));
+  EXPECT_FALSE(b->Enabled());
+}
+
+TEST_F(HeadlessRuntimeTest, NewIntervalAppliesFromTheNextEvent) {
+  auto a = Traced("A", 10);
+  a->OnTimer([&] {
+    fired.push_back("A@" + std::to_string(runtime.NowMs()));
+    a->SetInterval(25);
+  });
+  a->SetEnabled(true);
+  runtime.AdvanceMs(60);
+  EXPECT_EQ(fired, (std::vector<std::string>{"A@10", "A@35", "A@60"}));
+}
+
+TEST_F(HeadlessRuntimeTest, SleepAdvancesTimeWithoutFiringTimers) {
+  auto a = Traced("A", 10);
+  a->SetEnabled(true);
+  runtime.Sleep(35);
+  EXPECT_EQ(runtime.NowMs(), 35);
+  EXPECT_TRUE(fired.empty());
+  EXPECT_EQ(runtime.Log(), (std::vector<std::string>{"Sleep 35"}));
+  // The event that fell due during the pause comes once, afterwards.
+  runtime.AdvanceMs(0);
+  EXPECT_EQ(fired, (std::vector<std::string>{"A@35"}));
+}
+
+TEST_F(HeadlessRuntimeTest, HandlerThatSleepsDelaysTheNextEventByItsPause) {
+  auto a = Traced("A", 10);
+  bool slept = false;
+  a->OnTimer([&] {
+    fired.push_back("A@" + std::to_string(runtime.NowMs()));
+    if (!slept) runtime.Sleep(50);
+    slept = true;
+  });
+  a->SetEnabled(true);
+  runtime.AdvanceMs(80);
+  EXPECT_EQ(fired, (std::vector<std::string>{"A@10", "A@70", "A@80"}));
+}
+
+TEST_F(HeadlessRuntimeTest, FireNextTimerMovesTimeToTheNextDueEvent) {
+  auto a = Traced("A", 700);
+  EXPECT_FALSE(runtime.FireNextTimer()) << "no timer is enabled";
+  a->SetEnabled(true);
+  EXPECT_TRUE(runtime.FireNextTimer());
+  EXPECT_TRUE(runtime.FireNextTimer());
+  EXPECT_EQ(fired, (std::vector<std::string>{"A@700", "A@1400"}));
+  a->SetEnabled(false);
+  EXPECT_FALSE(runtime.FireNextTimer());
+}
+
+TEST_F(HeadlessRuntimeTest, MessageBoxesTakeQueuedAnswersAndAnUnansweredBoxThrows) {
+  std::unique_ptr<Form> form = runtime.CreateForm(Named("frmMain"), nullptr);
+  runtime.QueueAnswer(Answer::No);
+  runtime.QueueAnswer(Answer::Yes);
+  bool modal_inside = false;
+  runtime.OnBox([&] { modal_inside = runtime.ModalOpen(); });
+  EXPECT_EQ(runtime.AskYesNo(*form, "Again?", "Game Over"), Answer::No);
+  EXPECT_TRUE(modal_inside);
+  EXPECT_FALSE(runtime.ModalOpen());
+  EXPECT_EQ(runtime.AskYesNo(*form, "Again?", "Game Over"), Answer::Yes);
+  EXPECT_THROW(runtime.AskYesNo(*form, "Again?", "Game Over"), ScriptError);
+  ASSERT_EQ(runtime.Boxes().size(), 3u);
+  EXPECT_EQ(runtime.Boxes()[0].prompt, "Again?");
+  EXPECT_EQ(runtime.Boxes()[0].title, "Game Over");
+}
+
+TEST_F(HeadlessRuntimeTest, KeysAreIgnoredWhileAMessageBoxIsOpen) {
+  std::unique_ptr<Form> form = runtime.CreateForm(Named("frmMain"), nullptr);
+  HeadlessForm& main = runtime.FormNamed("frmMain");
+  std::vector<int> keys;
+  main.OnKeyDown([&](int key, int) { keys.push_back(key); });
+  runtime.QueueAnswer(Answer::Yes);
+  runtime.OnBox([&] { main.PressKey(kKeyLeft); });
+  runtime.AskYesNo(*form, "?", "Box");
+  main.PressKey(kKeyRight);
+  EXPECT_EQ(keys, (std::vector<int>{kKeyRight}));
+}
+
+TEST_F(HeadlessRuntimeTest, UnknownFormsAndControlsThrow) {
+  std::unique_ptr<Form> form = runtime.CreateForm(Named("frmMain"), nullptr);
+  EXPECT_THROW(runtime.FormNamed("frmOther"), ScriptError);
+  EXPECT_THROW(form->GetLabel("lblNone"), ScriptError);
+  EXPECT_THROW(form->GetPicture("Picture9"), ScriptError);
+}
+
+TEST_F(HeadlessRuntimeTest, ScriptedNumbersComeFirstThenTheClockSeededGenerator) {
+  HeadlessRandom& random = runtime.Rng();
+  random.Script({0.25f, 0.75f});
+  random.Randomize();
+  EXPECT_EQ(random.Rnd(), 0.25f);
+  EXPECT_EQ(random.Rnd(), 0.75f);
+  const float next = random.Rnd();
+  EXPECT_GE(next, 0.0f);
+  EXPECT_LT(next, 1.0f);
+  EXPECT_EQ(random.RndCount(), 3);
+  EXPECT_EQ(random.RandomizeCount(), 1);
+  EXPECT_EQ(random.ScriptLeft(), 0u);
+}
+
+TEST_F(HeadlessRuntimeTest, RefreshIsLoggedAndShowsTheBufferOfThatMoment) {
+  FormSpec spec = Named("frmMain");
+  spec.pictures.push_back(PictureSpec{"Picture1", {8, 8, 85, 160}, 2});
+  std::unique_ptr<Form> form = runtime.CreateForm(spec, nullptr);
+  HeadlessPictureBox& picture = runtime.FormNamed("frmMain").GetPicture("Picture1");
+  std::vector<ColorRef> seen;
+  picture.OnRefresh([&](const Pixels& pixels) { seen.push_back(pixels.At(10, 10)); });
+  picture.Box(10, 10, 10, 10, RGB(1, 2, 3));
+  picture.Refresh();
+  picture.Clear();
+  picture.Refresh();
+  EXPECT_EQ(seen, (std::vector<ColorRef>{RGB(1, 2, 3), HeadlessRuntime::kButtonFace}));
+  EXPECT_EQ(picture.RefreshCount(), 2);
+  EXPECT_EQ(runtime.Log(), (std::vector<std::string>{"Refresh Picture1", "Refresh Picture1"}));
+}
+
+}  // namespace
+}  // namespace forms::headless

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "forms/forms.h"
+#include "forms/headless/headless_runtime.h"
+
+namespace forms {
+namespace {
+
+using headless::HeadlessPictureBox;
+using headless::HeadlessRuntime;
+
+constexpr ColorRef kInk = RGB(0, 0, 255);
+
+std::set<std::pair<int, int>> Painted(const Pixels& pixels) {
+  std::set<std::pair<int, int>> painted;
+  for (int y = 0; y < pixels.Height(); ++y)
+    for (int x = 0; x < pixels.Width(); ++x)
+      if (pixels.At(x, y) != pixels.BackColor()) painted.insert({x, y});
+  return painted;
+}
+
+struct SizeCase {
+  int outer_width, outer_height, border;
+  int area_width, area_height;
+};
+
+class PictureBoxSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(PictureBoxSize, DrawingAreaIsTheOuterSizeLessTheBorderOnEachSide) {
+  HeadlessRuntime runtime;
+  const SizeCase& c = GetParam();
+  HeadlessPictureBox picture(runtime, PictureSpec{"Picture1", {0, 0, 10, 10}, c.border});
+  picture.SetOuterSize(c.outer_width, c.outer_height);
+  EXPECT_EQ(picture.OuterWidth(), c.outer_width);
+  EXPECT_EQ(picture.OuterHeight(), c.outer_height);
+  EXPECT_EQ(picture.Buffer().Width(), c.area_width);
+  EXPECT_EQ(picture.Buffer().Height(), c.area_height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PictureBoxSize,
+                         ::testing::Values(SizeCase{85, 160, 2, 81, 156},
+                                           SizeCase{110, 160, 2, 106, 156},
+                                           SizeCase{85, 160, 0, 85, 160}, SizeCase{3, 5, 2, 0, 1}));
+
+TEST(PictureBox, TakesItsSizeFromTheSpecAndStartsInTheButtonFaceColour) {
+  HeadlessRuntime runtime;
+  HeadlessPictureBox picture(runtime, PictureSpec{"Picture1", {8, 8, 85, 160}, 2});
+  EXPECT_EQ(picture.Buffer().Width(), 81);
+  EXPECT_EQ(picture.Buffer().Height(), 156);
+  EXPECT_EQ(picture.BackColor(), HeadlessRuntime::kButtonFace);
+  EXPECT_TRUE(Painted(picture.Buffer()).empty());
+}
+
+TEST(PictureBox, RoundsFloatCoordinatesHalfToEven) {
+  HeadlessRuntime runtime;
+  HeadlessPictureBox picture(runtime, PictureSpec{"Picture1", {0, 0, 24, 24}, 2});
+
+  // 2.5 -> 2, 3.5 -> 4, 4.5 -> 4, 5.5 -> 6: the box spans columns 2..4 and rows 4..6.
+  picture.Box(2.5f, 3.5f, 4.5f, 5.5f, kInk);
+  std::set<std::pair<int, int>> expected;
+  for (int y = 4; y <= 6; ++y)
+    for (int x = 2; x <= 4; ++x) expected.insert({x, y});
+  EXPECT_EQ(Painted(picture.Buffer()), expected);
+
+  // -0.5 -> 0 and 4.5 -> 4, row 12.5 -> 12: the line covers columns 0..3 of row 12.
+  picture.Clear();
+  picture.Line(-0.5f, 12.5f, 4.5f, 12.5f, kInk);
+  EXPECT_EQ(Painted(picture.Buffer()),
+            (std::set<std::pair<int, int>>{{0, 12}, {1, 12}, {2, 12}, {3, 12}}));
+}
+
+TEST(PictureBox, ClearReturnsEveryPixelToTheBackground) {
+  HeadlessRuntime runtime;
+  HeadlessPictureBox picture(runtime, PictureSpec{"Picture1", {0, 0, 85, 160}, 2});
+  picture.Box(0, 0, 80, 155, kInk);
+  picture.Clear();
+  EXPECT_TRUE(Painted(picture.Buffer()).empty());
+}
+
+}  // namespace
+}  // namespace forms
