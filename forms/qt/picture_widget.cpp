@@ -52,16 +52,20 @@ void PictureWidget::PaintPixels(QPainter& painter) const {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < w; ++x) line[x] = ToQRgb(pixels_.At(x, y));
   }
-  // Whole device pixels per buffer pixel and no smoothing, so a scaled screen shows sharp blocks;
-  // on a fractional ratio the rest of the area shows the background colour.
+  // Whole device pixels per buffer pixel, scaled here by plain repetition and drawn one to one in
+  // device pixels, so no smoothing can blur a block; on a fractional ratio the rest of the area
+  // shows the background colour.
   const qreal ratio = devicePixelRatioF();
   const int scale = std::max(1, static_cast<int>(std::floor(ratio + 1e-6)));
   painter.fillRect(border_width_, border_width_, w, h, ToQColor(pixels_.BackColor()));
+  const QImage blocks = scale == 1 ? image
+                                   : image.scaled(w * scale, h * scale, Qt::IgnoreAspectRatio,
+                                                  Qt::FastTransformation);
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.scale(1.0 / ratio, 1.0 / ratio);
   const int origin = static_cast<int>(std::lround(border_width_ * ratio));
-  painter.drawImage(QRect(origin, origin, w * scale, h * scale), image);
+  painter.drawImage(QPoint(origin, origin), blocks);
   painter.restore();
 }
 
