@@ -11,8 +11,14 @@ inline constexpr int kPictureWidth = 85;
 inline constexpr int kPictureHeight = 160;
 
 // Cell (X, Y) is the 5 by 5 square centred on pixel (5X, 5Y).
-constexpr std::int16_t CellCentre(int n) { return static_cast<std::int16_t>(kCellPixels * n); }
-constexpr std::int16_t CellFirst(int n) { return static_cast<std::int16_t>(kCellPixels * n - 2); }
-constexpr std::int16_t CellLast(int n) { return static_cast<std::int16_t>(kCellPixels * n + 2); }
+constexpr std::int16_t CellCentre(int n) {
+  return static_cast<std::int16_t>(kCellPixels * n);
+}
+constexpr std::int16_t CellFirst(int n) {
+  return static_cast<std::int16_t>(kCellPixels * n - 2);
+}
+constexpr std::int16_t CellLast(int n) {
+  return static_cast<std::int16_t>(kCellPixels * n + 2);
+}
 
 }  // namespace drawing

@@ -14,7 +14,9 @@ inline constexpr int kFill = 1;
 inline constexpr int kBorder = 2;
 
 // Palette indices are 8 bits wide; a PieceType or a board cell's Color narrows through here.
-constexpr std::uint8_t ToColorIndex(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
+constexpr std::uint8_t ToColorIndex(int value) {
+  return static_cast<std::uint8_t>(value & 0xFF);
+}
 
 class Palette {
  public:

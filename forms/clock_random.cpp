@@ -19,7 +19,9 @@ constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
 ClockSeededRandom::ClockSeededRandom(Clock clock)
     : clock_(std::move(clock)), state_(Mix(clock_())) {}
 
-void ClockSeededRandom::Randomize() { state_ = Mix(NextBits() ^ Mix(clock_() + kGolden)); }
+void ClockSeededRandom::Randomize() {
+  state_ = Mix(NextBits() ^ Mix(clock_() + kGolden));
+}
 
 float ClockSeededRandom::Rnd() {
   return RndFromBits(static_cast<std::uint32_t>(NextBits() >> 40));

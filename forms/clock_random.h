@@ -30,6 +30,8 @@ class ClockSeededRandom final : public Random {
 
 // The number the generator turns 24 random bits into; shared with tests that walk all of them.
 constexpr float kRndStep = 1.0f / 16777216.0f;
-constexpr float RndFromBits(std::uint32_t bits24) { return static_cast<float>(bits24) * kRndStep; }
+constexpr float RndFromBits(std::uint32_t bits24) {
+  return static_cast<float>(bits24) * kRndStep;
+}
 
 }  // namespace forms

@@ -12,9 +12,15 @@ constexpr ColorRef RGB(int red, int green, int blue) {
          (static_cast<ColorRef>(blue & 0xFF) << 16);
 }
 
-constexpr int RedOf(ColorRef color) { return static_cast<int>(color & 0xFF); }
-constexpr int GreenOf(ColorRef color) { return static_cast<int>((color >> 8) & 0xFF); }
-constexpr int BlueOf(ColorRef color) { return static_cast<int>((color >> 16) & 0xFF); }
+constexpr int RedOf(ColorRef color) {
+  return static_cast<int>(color & 0xFF);
+}
+constexpr int GreenOf(ColorRef color) {
+  return static_cast<int>((color >> 8) & 0xFF);
+}
+constexpr int BlueOf(ColorRef color) {
+  return static_cast<int>((color >> 16) & 0xFF);
+}
 
 // Entry 0 to 15 of the classic sixteen-colour palette (0 black ... 15 bright white).
 ColorRef QBColor(int number);

@@ -90,6 +90,7 @@ struct FormSpec {
   bool max_button = false;
   bool control_box = true;  // system menu and close box
   std::string icon;         // base name of the icon files under assets/icons/, or empty
+  FontSpec font{};  // the standard font of the form's controls; the menus keep the desktop's
   StartPosition start_position = StartPosition::SystemDefault;
   std::vector<MenuSpec> menus;
   std::vector<LabelSpec> labels;

@@ -123,7 +123,7 @@ class PictureBox {
 
   // Coordinates come as single-precision numbers and are rounded half to even to pixels.
   void Clear();
-  void Box(float x1, float y1, float x2, float y2, ColorRef color);  // filled, both corners in
+  void Box(float x1, float y1, float x2, float y2, ColorRef color);   // filled, both corners in
   void Line(float x1, float y1, float x2, float y2, ColorRef color);  // end pixel left out
 
   // Puts the buffer on screen now, while the handler still runs.

@@ -22,7 +22,8 @@ void PictureBox::Clear() {
 }
 
 void PictureBox::Box(float x1, float y1, float x2, float y2, ColorRef color) {
-  pixels_.FillBox(RoundHalfEven(x1), RoundHalfEven(y1), RoundHalfEven(x2), RoundHalfEven(y2), color);
+  pixels_.FillBox(RoundHalfEven(x1), RoundHalfEven(y1), RoundHalfEven(x2), RoundHalfEven(y2),
+                  color);
   Changed();
 }
 

@@ -15,7 +15,9 @@ void Pixels::Resize(int width, int height) {
   data_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), back_color_);
 }
 
-void Pixels::Clear() { std::fill(data_.begin(), data_.end(), back_color_); }
+void Pixels::Clear() {
+  std::fill(data_.begin(), data_.end(), back_color_);
+}
 
 void Pixels::FillBox(int x1, int y1, int x2, int y2, ColorRef color) {
   const int left = std::max(std::min(x1, x2), 0);

@@ -25,6 +25,8 @@ inline std::int16_t ToInt16(int value) {
 }
 
 // Plain decimal text, no leading or trailing space.
-inline std::string DecimalText(int value) { return std::to_string(value); }
+inline std::string DecimalText(int value) {
+  return std::to_string(value);
+}
 
 }  // namespace forms

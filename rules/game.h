@@ -36,7 +36,9 @@ constexpr int FallIntervalMs(int rows) {
   if (rows == 40) return 20;
   return 1;
 }
-constexpr int LevelFor(int rows) { return rows / 5 + 1; }
+constexpr int LevelFor(int rows) {
+  return rows / 5 + 1;
+}
 
 class Game : public GameState {
  public:

@@ -20,7 +20,9 @@ struct Cell {
 
 // A cell right of the pivot goes above it, one above goes to its left: counter-clockwise with
 // rows growing downward. Four turns bring every cell back.
-Cell Turned(int x, int y, int px, int py) { return {px + (y - py), py - (x - px)}; }
+Cell Turned(int x, int y, int px, int py) {
+  return {px + (y - py), py - (x - px)};
+}
 
 }  // namespace
 

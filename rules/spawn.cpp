@@ -42,7 +42,9 @@ int DrawType(forms::Random& random) {
   }
 }
 
-int ColumnMultiplier(int type) { return kSpawnTable[static_cast<std::size_t>(type - 1)].multiplier; }
+int ColumnMultiplier(int type) {
+  return kSpawnTable[static_cast<std::size_t>(type - 1)].multiplier;
+}
 
 int ColumnFromNumber(float r, int multiplier) {
   return forms::RoundHalfEven(r * static_cast<float>(multiplier) + 1.0f);

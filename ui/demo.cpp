@@ -7,7 +7,9 @@ namespace ui {
 namespace {
 
 // A colour component from a random number: r * 255 in single precision, halves to even.
-int Component(float r) { return forms::RoundHalfEven(r * 255.0f); }
+int Component(float r) {
+  return forms::RoundHalfEven(r * 255.0f);
+}
 
 }  // namespace
 

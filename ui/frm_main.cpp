@@ -39,6 +39,8 @@ void FrmMain::Load() {
 
 // The menu entry has no other meaning than its caption says: closing the window ends the game
 // and the program, in any state, without a question.
-void FrmMain::mnuQuit_Click() { form_->Close(); }
+void FrmMain::mnuQuit_Click() {
+  form_->Close();
+}
 
 }  // namespace ui

@@ -72,7 +72,9 @@ void FrmMain::mnuStop_Click() {
   demo_.SetDemoMode(true);
 }
 
-void FrmMain::mnuBreak_Click() { SetBreak(!game_.Paused); }
+void FrmMain::mnuBreak_Click() {
+  SetBreak(!game_.Paused);
+}
 
 void FrmMain::mnuAbout_Click() {
   const bool was_running = game_.Running;

@@ -4,11 +4,11 @@ namespace ui {
 namespace {
 
 // The classic small bold status font; a machine without it gets the nearest sans face.
+const forms::FontSpec kStandardFont{"MS Sans Serif", 8.25, false, false};
 const forms::FontSpec kStatusFont{"MS Sans Serif", 8.25, true, false};
 const forms::FontSpec kTitleFont{"MS Sans Serif", 9.75, true, true};
-constexpr char kAuthorLine[] = "by its developers";
-constexpr char kReadmeSentence[] =
-    "Please read the file readme.txt for the terms under which this game may be passed on.";
+constexpr char kAuthorLine[] = "The Quenda Stapelo team";
+constexpr char kReadmeSentence[] = "Please see the file readme.txt for the terms of distribution.";
 
 }  // namespace
 
@@ -21,6 +21,7 @@ forms::FormSpec FrmMainSpec() {
   form.min_button = true;
   form.max_button = false;
   form.icon = "quenda-stapelo";
+  form.font = kStandardFont;
   form.menus = {{.name = "mnuGame",
                  .caption = "&Game",
                  .entries = {{"mnuNew", "&New", "Ctrl+N"},
@@ -65,6 +66,7 @@ forms::FormSpec FrmInfoSpec() {
   form.max_button = false;
   form.control_box = false;
   form.start_position = forms::StartPosition::CenterOwner;
+  form.font = kStandardFont;
   form.images = {{.name = "Image1", .place = {8, 8, 79, 79}, .resource = "logo.png"}};
   form.labels = {
       {.name = "Label1",
@@ -80,7 +82,8 @@ forms::FormSpec FrmInfoSpec() {
       {.name = "Label4", .place = {96, 72, 137, 17}, .caption = "This game is freeware."},
       {.name = "Label5", .place = {8, 112, 209, 33}, .caption = kReadmeSentence},
   };
-  form.buttons = {{.name = "cmdOK", .place = {136, 152, 81, 25}, .caption = "OK", .is_default = true}};
+  form.buttons = {
+      {.name = "cmdOK", .place = {136, 152, 81, 25}, .caption = "OK", .is_default = true}};
   return form;
 }
 

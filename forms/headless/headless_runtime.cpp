@@ -11,7 +11,9 @@ HeadlessTimer::HeadlessTimer(HeadlessRuntime& runtime, int interval_ms)
   runtime_.timers_.push_back(this);
 }
 
-HeadlessTimer::~HeadlessTimer() { std::erase(runtime_.timers_, this); }
+HeadlessTimer::~HeadlessTimer() {
+  std::erase(runtime_.timers_, this);
+}
 
 void HeadlessTimer::SetEnabled(bool enabled) {
   if (enabled && !enabled_) due_ = runtime_.now_ms_ + interval_;
@@ -55,7 +57,9 @@ HeadlessForm::HeadlessForm(HeadlessRuntime& runtime, const FormSpec& spec, Form*
     buttons_.emplace(button.name, std::make_unique<HeadlessButton>(button));
 }
 
-HeadlessForm::~HeadlessForm() { std::erase(runtime_.forms_, this); }
+HeadlessForm::~HeadlessForm() {
+  std::erase(runtime_.forms_, this);
+}
 
 template <typename T>
 T& HeadlessForm::Find(std::map<std::string, std::unique_ptr<T>, std::less<>>& controls,
@@ -65,14 +69,18 @@ T& HeadlessForm::Find(std::map<std::string, std::unique_ptr<T>, std::less<>>& co
   return *it->second;
 }
 
-HeadlessLabel& HeadlessForm::GetLabel(std::string_view name) { return Find(labels_, name); }
+HeadlessLabel& HeadlessForm::GetLabel(std::string_view name) {
+  return Find(labels_, name);
+}
 HeadlessPictureBox& HeadlessForm::GetPicture(std::string_view name) {
   return Find(pictures_, name);
 }
 HeadlessMenuEntry& HeadlessForm::GetMenuEntry(std::string_view name) {
   return Find(menu_entries_, name);
 }
-HeadlessButton& HeadlessForm::GetButton(std::string_view name) { return Find(buttons_, name); }
+HeadlessButton& HeadlessForm::GetButton(std::string_view name) {
+  return Find(buttons_, name);
+}
 
 void HeadlessForm::Show() {
   visible_ = true;

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "forms/qt/arrow_keys.h"
+#include "forms/qt/font_convert.h"
 #include "forms/qt/form_dialog.h"
 #include "forms/qt/line_widget.h"
 
@@ -78,6 +79,8 @@ QtForm::QtForm(const FormSpec& spec, QtForm* owner)
   window_->setAccessibleName(ToQString(spec_.caption));
   const QIcon icon = LoadIcon(spec_.icon);
   if (!icon.isNull()) window_->setWindowIcon(icon);
+  // The controls inherit the form's standard font; a main window's menu bar keeps the desktop's.
+  client_->setFont(ToFont(spec_.font, client_->font()));
   BuildControls();
   qApp->installEventFilter(this);
 }

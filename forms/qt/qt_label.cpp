@@ -1,9 +1,13 @@
 #include "forms/qt/qt_label.h"
 
+#include <algorithm>
+
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 
 #include "forms/qt/color_convert.h"
+#include "forms/qt/font_convert.h"
 
 namespace forms::qt {
 namespace {
@@ -20,22 +24,10 @@ Qt::Alignment ToAlignment(Align align) {
   return Qt::AlignLeft | Qt::AlignTop;
 }
 
-QFont ToFont(const FontSpec& spec, QFont font) {
-  if (!spec.family.empty()) {
-    font.setFamily(QString::fromStdString(spec.family));
-    // A family the machine lacks falls back to the nearest sans face.
-    font.setStyleHint(QFont::SansSerif);
-  }
-  if (spec.points > 0.0) font.setPointSizeF(spec.points);
-  font.setBold(spec.bold);
-  font.setUnderline(spec.underline);
-  return font;
-}
-
 }  // namespace
 
 QtLabel::QtLabel(const LabelSpec& spec, QWidget* parent)
-    : name_(spec.name), label_(new QLabel(parent)) {
+    : name_(spec.name), place_(spec.place), align_(spec.align), label_(new QLabel(parent)) {
   label_->setObjectName(QString::fromStdString(spec.name));
   label_->setGeometry(spec.place.left, spec.place.top, spec.place.width, spec.place.height);
   label_->setTextFormat(Qt::PlainText);
@@ -58,7 +50,21 @@ void QtLabel::SetCaption(std::string caption) {
   caption_ = std::move(caption);
   const QString text = QString::fromStdString(caption_);
   label_->setText(text);
+  FitOneLineCaption();
   label_->setAccessibleName(text.isEmpty() ? QString::fromStdString(name_) : text);
+}
+
+// A left-aligned label one line high whose caption does not fit widens to the right, as far as
+// the window reaches, rather than wrapping its last words out of sight.
+void QtLabel::FitOneLineCaption() {
+  if (align_ != Align::Left || label_->parentWidget() == nullptr) return;
+  const QFontMetrics metrics(label_->font());
+  if (place_.height >= 2 * metrics.lineSpacing()) return;
+  const int frame = 2 * label_->frameWidth();
+  const int needed = metrics.horizontalAdvance(label_->text()) + frame + 1;
+  const int room = label_->parentWidget()->width() - place_.left;
+  const int width = std::max(place_.width, std::min(needed, room));
+  label_->setGeometry(place_.left, place_.top, width, place_.height);
 }
 
 bool QtLabel::eventFilter(QObject* watched, QEvent* event) {

@@ -23,7 +23,12 @@ class QtLabel final : public QObject, public Label {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A fallback face can be wider than the one the place was laid out for.
+  void FitOneLineCaption();
+
   std::string name_;
+  Place place_;
+  Align align_;
   std::string caption_;
   QLabel* label_;
 };

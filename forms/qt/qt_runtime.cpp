@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 
+#include "forms/qt/font_convert.h"
 #include "forms/qt/link_url.h"
 #include "forms/qt/qt_form.h"
 #include "forms/qt/qt_timer.h"
@@ -24,7 +25,7 @@ QWidget* WindowOf(Form& form) {
 
 }  // namespace
 
-QtRuntime::QtRuntime() : random_(&SystemClockTicks) {}
+QtRuntime::QtRuntime() : random_(&SystemClockTicks) { InstallFontSubstitutes(); }
 
 std::unique_ptr<Form> QtRuntime::CreateForm(const FormSpec& spec, Form* owner) {
   return std::make_unique<QtForm>(spec, dynamic_cast<QtForm*>(owner));

@@ -29,8 +29,8 @@ const std::vector<CommandCase> kCommandCases = {
      State::Running, true},
     {"NewWhileRunningNoGoesOn", State::Running, Command::New, Answer::No, "New Game",
      State::Running, false},
-    {"NewOnBreakYesRestarts", State::OnBreak, Command::New, Answer::Yes, "New Game",
-     State::Running, true},
+    {"NewOnBreakYesRestarts", State::OnBreak, Command::New, Answer::Yes, "New Game", State::Running,
+     true},
     {"NewOnBreakNoResumes", State::OnBreak, Command::New, Answer::No, "New Game", State::Running,
      false},
     {"BreakPauses", State::Running, Command::Break, {}, nullptr, State::OnBreak, false},
@@ -39,13 +39,12 @@ const std::vector<CommandCase> kCommandCases = {
      State::Demo, false},
     {"StopWhileRunningNoGoesOn", State::Running, Command::Stop, Answer::No, "Stop Game",
      State::Running, false},
-    {"StopOnBreakNoResumes", State::OnBreak, Command::Stop, Answer::No, "Stop Game",
-     State::Running, false},
+    {"StopOnBreakNoResumes", State::OnBreak, Command::Stop, Answer::No, "Stop Game", State::Running,
+     false},
     {"StopOnBreakYesShowsDemo", State::OnBreak, Command::Stop, Answer::Yes, "Stop Game",
      State::Demo, false},
     {"AboutInDemoRestartsDemo", State::Demo, Command::About, {}, nullptr, State::Demo, false},
-    {"AboutWhileRunningGoesOn", State::Running, Command::About, {}, nullptr, State::Running,
-     false},
+    {"AboutWhileRunningGoesOn", State::Running, Command::About, {}, nullptr, State::Running, false},
     {"AboutOnBreakResumes", State::OnBreak, Command::About, {}, nullptr, State::Running, false},
 };
 
@@ -197,8 +196,9 @@ TEST_F(GameOverTest, NoReturnsToTheDemoKeepingTheLastNumbers) {
   runtime.QueueAnswer(forms::Answer::No);
   runtime.AdvanceMs(700);
   EXPECT_EQ(runtime.Boxes().size(), 1u);
-  EXPECT_NE(runtime.Boxes()[0].prompt.find("You got 0 Points\r\nand you went right up to level 1 !"),
-            std::string::npos);
+  EXPECT_NE(
+      runtime.Boxes()[0].prompt.find("You got 0 Points\r\nand you went right up to level 1 !"),
+      std::string::npos);
   EXPECT_FALSE(frm.Game().Running);
   EXPECT_EQ(Caption("lblDemo"), kDemoCaption);
   EXPECT_EQ(Caption("lblScore"), "0");
