@@ -1,6 +1,7 @@
 // The arrow keys: one-cell moves and quarter turns, and when they are refused.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,9 @@ struct RefusedTurnCase {
   Cells cells;
   std::vector<Cell> blocks;
 };
+void PrintTo(const RefusedTurnCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RefusedTurn : public KeyTest, public ::testing::WithParamInterface<RefusedTurnCase> {};
 
@@ -159,6 +163,9 @@ struct MoveCase {
   bool moves;
   int dx, dy;
 };
+void PrintTo(const MoveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Move : public KeyTest, public ::testing::WithParamInterface<MoveCase> {};
 

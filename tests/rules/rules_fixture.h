@@ -197,6 +197,9 @@ class RulesTest : public ::testing::Test {
     return "no flash bar";
   }
 
+  // A label changed: noted down as "lblScore 5".
+  virtual void OnCaption(const std::string& change) { Note(change); }
+
   // Things the test notes down, each at its place among the run time's log.
   void Note(std::string text) { notes.push_back({runtime.Log().size(), std::move(text)}); }
   std::vector<std::string> Timeline() const {
@@ -223,7 +226,7 @@ class RulesTest : public ::testing::Test {
   drawing::Playfield playfield{picture, palette};
   std::vector<std::pair<std::size_t, std::string>> notes;
   std::vector<forms::Pixels> refreshed;
-  FakeWindow window{runtime, [this](const std::string& change) { Note(change); }};
+  FakeWindow window{runtime, [this](const std::string& change) { OnCaption(change); }};
   Game game{window, playfield, runtime};
 
   HeadlessPictureBox expected_picture{runtime, forms::PictureSpec{"Expected", {0, 0, 85, 160}, 2}};
