@@ -164,6 +164,7 @@ TEST_F(RowRemovalTest, WithNoFullRowNothingIsDrawnAndTheCountStays) {
 
 TEST_F(RowRemovalTest, LockedPieceWithFullRowFlashesThenShifts) {
   SetRows({{30, "3333....3333333"}});
+  game.FirstPiece = true;  // a fresh game: the first tick places the bar
   ScriptPiece(1, 5);
   Tick();
   for (int tick = 0; tick < 40 && game.Falling; ++tick) Tick();
