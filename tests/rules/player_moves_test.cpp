@@ -102,7 +102,10 @@ TEST_F(KeyTest, SquareIsNotTurnedButUpDrawsItAgainInPlace) {
     Block(x, 9);
     Block(x, 12);
   }
-  Block(6, 10), Block(6, 11), Block(9, 10), Block(9, 11);
+  for (int y = 10; y <= 11; ++y) {
+    Block(6, y);
+    Block(9, y);
+  }
   const Piece piece = game.Piece;
   const std::vector<Cell> filled = FilledCells();
   playfield.DrawPiece(game.Piece, 0);  // a stale screen, to see the redraw
