@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Takes the README's picture of a game in progress: builds the release game, runs it under a
+# private X server, drops six pieces to the floor, and dumps the window while the seventh falls.
+# Writes docs/screenshot.png and docs/screenshot@2x.png (every pixel doubled).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" --target quenda-stapelo
+game=build/release/app/quenda-stapelo
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=
+for number in $(seq 100 199); do
+  if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then continue; fi
+  Xvfb ":$number" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do
+    if DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1; then
+      display=":$number"
+      break
+    fi
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -n "$display" ]; then
+    pids+=("$xvfb")
+    break
+  fi
+  kill "$xvfb" 2>/dev/null || true
+done
+[ -n "$display" ] || { echo "screenshot: no free X display for Xvfb" >&2; exit 1; }
+export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
+
+"$game" >"$work/game.log" 2>&1 &
+pids+=("$!")
+window=$(timeout 30 xdotool search --sync --name '^Quenda Stapelo$' | head -n 1)
+xdotool windowfocus --sync "$window"
+# The client area is 234 x 176 pixels; what the window has above it is the menu bar.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+menu=$((HEIGHT - 176))
+# Drawing pixel (px, py) of the playfield is at (10 + px, menu + 10 + py) in the window.
+background_at="11,$((menu + 11))"
+row2_centres=()
+for column in $(seq 1 15); do row2_centres+=(--pixel "$((10 + 5 * column)),$((menu + 20))"); done
+
+# Reads row 2, where every new piece is first drawn: "piece" when a centre there has a piece's
+# fill colour (the demo's drops have random colours), "clear" when all are background.
+row2() {
+  xwd -silent -id "$window" -out "$work/window.xwd"
+  python3 scripts/xwd_to_png.py "$work/window.xwd" --pixel "$background_at" "${row2_centres[@]}" |
+    awk 'BEGIN { split("C0C0C0 FF0000 FF00FF 0000FF 00FF00 FFFF00 00FFFF", f)
+                 for (i in f) fill[f[i]] = 1 }
+         NR == 1 { background = $2; next }
+         $2 in fill { piece = 1 } $2 != background { clear = 0; next }
+         END { print piece ? "piece" : (clear == "" ? "clear" : "other") }'
+}
+
+wait_for_row2() {
+  for _ in $(seq 200); do
+    [ "$(row2)" = "$1" ] && return 0
+    sleep 0.05
+  done
+  echo "screenshot: row 2 did not become $1" >&2
+  exit 1
+}
+
+# The last piece has left row 2 (or the demo's drops are gone) and a new one has arrived.
+wait_for_piece() {
+  wait_for_row2 clear
+  wait_for_row2 piece
+}
+
+keys() { xdotool key --delay 10 "$@"; }
+repeat() { local key=$1 count=$2; for _ in $(seq "$count"); do printf '%s ' "$key"; done; }
+
+keys ctrl+n
+sleep 0.3
+# Six pieces to the floor, spread from wall to wall so that no row fills.
+# shellcheck disable=SC2046  # the repeated key names are meant to split into words
+for moves in "$(repeat Left 14)" "$(repeat Right 14)" "$(repeat Left 14) Up $(repeat Right 4)" \
+             "$(repeat Right 14) $(repeat Left 5)" "$(repeat Left 14) $(repeat Right 8)" \
+             "$(repeat Left 14) Up"; do
+  wait_for_piece
+  keys $moves $(repeat Down 29)
+done
+# The seventh piece falls freely for a few rows, turned once.
+wait_for_piece
+keys Down Up
+sleep 3.2
+
+mkdir -p docs
+xwd -silent -id "$window" -out "$work/window.xwd"
+python3 scripts/xwd_to_png.py "$work/window.xwd" docs/screenshot.png
+python3 scripts/xwd_to_png.py "$work/window.xwd" docs/screenshot@2x.png --scale 2
+echo "screenshot: wrote docs/screenshot.png and docs/screenshot@2x.png"
