@@ -1,8 +1,10 @@
 // Drawing the board on the playfield picture box: one cell, the active piece, the whole board.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "drawing/geometry.h"
 #include "drawing/palette.h"
 #include "forms/forms.h"
 #include "rules/board.h"
@@ -16,6 +18,10 @@ class Playfield {
 
   // A filled square in the fill colour with a one-pixel ring in the border colour. Index 0
   // erases the cell to background. The coordinates are not checked.
+  //
+  // The five drawing calls that make a cell are made once per colour, into a small stamp, and
+  // the stamp is copied to the cell: the same pixels, at a fraction of the cost when the whole
+  // board is redrawn after every locked piece.
   void DrawCell(std::int16_t x, std::int16_t y, std::uint8_t color_index);
   // The four cells of the piece, cell 1 to 4, in one palette index.
   void DrawPiece(const rules::Piece& piece, std::uint8_t color_index);
@@ -28,8 +34,18 @@ class Playfield {
   const Palette& Colors() const { return palette_; }
 
  private:
+  using Stamp = forms::Block<kCellPixels, kCellPixels>;
+  // Draws the stamps again whenever the palette has been filled since.
+  const Stamp& StampFor(std::uint8_t color_index) {
+    if (stamps_generation_ != palette_.Generation()) DrawStamps();
+    return stamps_[color_index];
+  }
+  void DrawStamps();
+
   forms::PictureBox& picture_;
   const Palette& palette_;
+  std::array<Stamp, kPaletteSize> stamps_{};
+  int stamps_generation_ = -1;
 };
 
 }  // namespace drawing

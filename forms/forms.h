@@ -16,6 +16,7 @@
 #include "forms/color.h"
 #include "forms/form_spec.h"
 #include "forms/pixels.h"
+#include "forms/rounding.h"
 
 namespace forms {
 
@@ -123,8 +124,24 @@ class PictureBox {
 
   // Coordinates come as single-precision numbers and are rounded half to even to pixels.
   void Clear();
-  void Box(float x1, float y1, float x2, float y2, ColorRef color);   // filled, both corners in
-  void Line(float x1, float y1, float x2, float y2, ColorRef color);  // end pixel left out
+  // Filled, both corners included.
+  void Box(float x1, float y1, float x2, float y2, ColorRef color) {
+    pixels_.FillBox(RoundHalfEven(x1), RoundHalfEven(y1), RoundHalfEven(x2), RoundHalfEven(y2),
+                    color);
+    MarkChanged();
+  }
+  // The end pixel is left out.
+  void Line(float x1, float y1, float x2, float y2, ColorRef color) {
+    pixels_.Line(RoundHalfEven(x1), RoundHalfEven(y1), RoundHalfEven(x2), RoundHalfEven(y2), color);
+    MarkChanged();
+  }
+
+  // Copies a small picture in, its top-left pixel at (x, y).
+  template <int W, int H>
+  void PaintPicture(const Block<W, H>& block, float x, float y) {
+    pixels_.Paint(block, RoundHalfEven(x), RoundHalfEven(y));
+    MarkChanged();
+  }
 
   // Puts the buffer on screen now, while the handler still runs.
   virtual void Refresh() = 0;
@@ -134,13 +151,22 @@ class PictureBox {
  protected:
   PictureBox(int border_width, ColorRef back_color);
   int BorderWidth() const { return border_width_; }
-  // Something was drawn: show it at the next repaint.
+  // Something was drawn since the last repaint: show it at the next one. Called once until the
+  // implementation reports with Painted() that the screen has caught up.
   virtual void Changed() = 0;
+  void Painted() { changed_ = false; }
   // The outer size changed.
   virtual void Resized() = 0;
 
  private:
+  void MarkChanged() {
+    if (changed_) return;
+    changed_ = true;
+    Changed();
+  }
+
   Pixels pixels_;
+  bool changed_ = false;
   int border_width_;
   int outer_width_ = 0;
   int outer_height_ = 0;

@@ -13,23 +13,12 @@ void PictureBox::SetOuterSize(int width, int height) {
   outer_height_ = height;
   pixels_.Resize(std::max(width - 2 * border_width_, 0), std::max(height - 2 * border_width_, 0));
   Resized();
-  Changed();
+  MarkChanged();
 }
 
 void PictureBox::Clear() {
   pixels_.Clear();
-  Changed();
-}
-
-void PictureBox::Box(float x1, float y1, float x2, float y2, ColorRef color) {
-  pixels_.FillBox(RoundHalfEven(x1), RoundHalfEven(y1), RoundHalfEven(x2), RoundHalfEven(y2),
-                  color);
-  Changed();
-}
-
-void PictureBox::Line(float x1, float y1, float x2, float y2, ColorRef color) {
-  pixels_.Line(RoundHalfEven(x1), RoundHalfEven(y1), RoundHalfEven(x2), RoundHalfEven(y2), color);
-  Changed();
+  MarkChanged();
 }
 
 }  // namespace forms

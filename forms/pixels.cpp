@@ -19,21 +19,9 @@ void Pixels::Clear() {
   std::fill(data_.begin(), data_.end(), back_color_);
 }
 
-void Pixels::FillBox(int x1, int y1, int x2, int y2, ColorRef color) {
-  const int left = std::max(std::min(x1, x2), 0);
-  const int right = std::min(std::max(x1, x2), width_ - 1);
-  const int top = std::max(std::min(y1, y2), 0);
-  const int bottom = std::min(std::max(y1, y2), height_ - 1);
-  if (left > right || top > bottom) return;  // wholly outside the buffer
-  for (int y = top; y <= bottom; ++y) {
-    ColorRef* row = data_.data() + static_cast<std::size_t>(y * width_);
-    std::fill(row + left, row + right + 1, color);
-  }
-}
-
 // Bresenham's walk from the start towards the end, stopping before the end pixel; a line whose
 // ends coincide draws nothing.
-void Pixels::Line(int x1, int y1, int x2, int y2, ColorRef color) {
+void Pixels::SlantedLine(int x1, int y1, int x2, int y2, ColorRef color) {
   const int dx = std::abs(x2 - x1);
   const int dy = -std::abs(y2 - y1);
   const int step_x = x1 < x2 ? 1 : -1;

@@ -5,12 +5,23 @@
 // Pixels outside the buffer are silently left out.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "forms/color.h"
 
 namespace forms {
+
+// A small picture of fixed size, row by row, for copying into a buffer many times over.
+template <int W, int H>
+struct Block {
+  static constexpr int kWidth = W;
+  static constexpr int kHeight = H;
+  std::array<ColorRef, static_cast<std::size_t>(W* H)> pixels{};
+};
 
 class Pixels {
  public:
@@ -26,8 +37,11 @@ class Pixels {
   void SetBackColor(ColorRef color) { back_color_ = color; }
 
   void Clear();
-  void FillBox(int x1, int y1, int x2, int y2, ColorRef color);
-  void Line(int x1, int y1, int x2, int y2, ColorRef color);
+  inline void FillBox(int x1, int y1, int x2, int y2, ColorRef color);
+  inline void Line(int x1, int y1, int x2, int y2, ColorRef color);
+  // Copies a block in with its top-left pixel at (x, y).
+  template <int W, int H>
+  void Paint(const Block<W, H>& block, int x, int y);
 
   ColorRef At(int x, int y) const { return data_[static_cast<std::size_t>(y * width_ + x)]; }
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
@@ -36,6 +50,14 @@ class Pixels {
   bool operator==(const Pixels&) const = default;
 
  private:
+  // The game draws thousands of boxes and lines a few pixels long; these paths keep them cheap.
+  static void FillSpan(ColorRef* first, int count, ColorRef color);
+  template <int W, int H>
+  [[gnu::noinline]] void PaintClipped(const Block<W, H>& block, int x, int y);
+  void Row(int y, int from_x, int to_x, ColorRef color);     // both ends included, clipped
+  void Column(int x, int from_y, int to_y, ColorRef color);  // both ends included, clipped
+  void SlantedLine(int x1, int y1, int x2, int y2, ColorRef color);
+
   void Plot(int x, int y, ColorRef color) {
     if (Contains(x, y)) data_[static_cast<std::size_t>(y * width_ + x)] = color;
   }
@@ -45,5 +67,94 @@ class Pixels {
   ColorRef back_color_ = 0;
   std::vector<ColorRef> data_;
 };
+
+inline void Pixels::FillSpan(ColorRef* first, int count, ColorRef color) {
+  switch (count) {
+    case 8:
+      first[7] = color;
+      [[fallthrough]];
+    case 7:
+      first[6] = color;
+      [[fallthrough]];
+    case 6:
+      first[5] = color;
+      [[fallthrough]];
+    case 5:
+      first[4] = color;
+      [[fallthrough]];
+    case 4:
+      first[3] = color;
+      [[fallthrough]];
+    case 3:
+      first[2] = color;
+      [[fallthrough]];
+    case 2:
+      first[1] = color;
+      [[fallthrough]];
+    case 1:
+      first[0] = color;
+      [[fallthrough]];
+    case 0:
+      return;
+    default:
+      std::fill_n(first, count, color);
+  }
+}
+
+template <int W, int H>
+inline void Pixels::Paint(const Block<W, H>& block, int x, int y) {
+  const ColorRef* from = block.pixels.data();
+  if (x < 0 || y < 0 || x + W > width_ || y + H > height_) return PaintClipped(block, x, y);
+  ColorRef* to = data_.data() + static_cast<std::size_t>(y * width_ + x);
+  // A copy of a known small size becomes a few wide moves; a block never overlaps the buffer.
+  for (int row = 0; row < H; ++row, from += W, to += width_)
+    std::memcpy(to, from, sizeof(ColorRef) * W);
+}
+
+template <int W, int H>
+void Pixels::PaintClipped(const Block<W, H>& block, int x, int y) {
+  for (int row = 0; row < H; ++row)
+    for (int column = 0; column < W; ++column)
+      Plot(x + column, y + row, block.pixels[static_cast<std::size_t>(row * W + column)]);
+}
+
+inline void Pixels::Row(int y, int from_x, int to_x, ColorRef color) {
+  if (y < 0 || y >= height_) return;
+  const int left = std::max(from_x, 0);
+  const int right = std::min(to_x, width_ - 1);
+  if (left <= right)
+    FillSpan(data_.data() + static_cast<std::size_t>(y * width_ + left), right - left + 1, color);
+}
+
+inline void Pixels::Column(int x, int from_y, int to_y, ColorRef color) {
+  if (x < 0 || x >= width_) return;
+  const int top = std::max(from_y, 0);
+  const int bottom = std::min(to_y, height_ - 1);
+  ColorRef* pixel = data_.data() + static_cast<std::size_t>(top * width_ + x);
+  for (int y = top; y <= bottom; ++y, pixel += width_) *pixel = color;
+}
+
+inline void Pixels::FillBox(int x1, int y1, int x2, int y2, ColorRef color) {
+  const int left = std::max(std::min(x1, x2), 0);
+  const int right = std::min(std::max(x1, x2), width_ - 1);
+  const int top = std::max(std::min(y1, y2), 0);
+  const int bottom = std::min(std::max(y1, y2), height_ - 1);
+  if (left > right || top > bottom) return;  // wholly outside the buffer
+  ColorRef* row = data_.data() + static_cast<std::size_t>(top * width_ + left);
+  for (int y = top; y <= bottom; ++y, row += width_) FillSpan(row, right - left + 1, color);
+}
+
+// A level or upright line is one span without its end pixel; any other goes the long way.
+inline void Pixels::Line(int x1, int y1, int x2, int y2, ColorRef color) {
+  if (y1 == y2) {
+    if (x1 < x2) Row(y1, x1, x2 - 1, color);
+    if (x1 > x2) Row(y1, x2 + 1, x1, color);
+  } else if (x1 == x2) {
+    if (y1 < y2) Column(x1, y1, y2 - 1, color);
+    if (y1 > y2) Column(x1, y2 + 1, y1, color);
+  } else {
+    SlantedLine(x1, y1, x2, y2, color);
+  }
+}
 
 }  // namespace forms

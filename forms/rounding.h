@@ -10,10 +10,13 @@
 namespace forms {
 
 inline int RoundHalfEven(double value) {
-  double whole = std::floor(value);
-  const double fraction = value - whole;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
-  return static_cast<int>(whole);
+  // Adding and taking away 1.5 * 2^52 leaves a double rounded to a whole number, halves to even,
+  // in the default rounding mode; it costs two additions and no branch on the value, which
+  // matters for the thousands of pixel coordinates a redraw converts.
+  constexpr double kShift = 6755399441055744.0;
+  constexpr double kIntLimit = 2147483648.0;
+  if (std::fabs(value) < kIntLimit) return static_cast<int>((value + kShift) - kShift);
+  return value < 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
 }
 
 // The game keeps coordinates and counters in 16 bits and computes in int; values that reach the

@@ -18,7 +18,10 @@ QtPictureBox::QtPictureBox(const PictureSpec& spec, QWidget* parent)
   frame_timer_.setSingleShot(true);
   frame_timer_.setTimerType(Qt::PreciseTimer);
   frame_timer_.setInterval(kFrameMs);
-  QObject::connect(&frame_timer_, &QTimer::timeout, widget_, qOverload<>(&QWidget::update));
+  QObject::connect(&frame_timer_, &QTimer::timeout, widget_, [this] {
+    Painted();
+    widget_->update();
+  });
   SetOuterSize(spec.place.width, spec.place.height);
 }
 
@@ -28,6 +31,7 @@ QWidget* QtPictureBox::Widget() const {
 
 void QtPictureBox::Refresh() {
   frame_timer_.stop();
+  Painted();
   // repaint() paints and flushes the backing store before it returns; update() would wait for
   // the event loop, which does not run until the game's handler is done.
   widget_->repaint();
@@ -35,7 +39,7 @@ void QtPictureBox::Refresh() {
 }
 
 void QtPictureBox::Changed() {
-  if (!frame_timer_.isActive()) frame_timer_.start();
+  frame_timer_.start();
 }
 
 void QtPictureBox::Resized() {

@@ -122,6 +122,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"LineWhollyOutside", false, -5, -1, 10, -1, {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A 3 by 2 block whose pixels all differ, copied in at places inside and across the edges: each
+// pixel lands at its own offset from the block's corner, and nothing outside the buffer is hit.
+TEST(PaintBlock, CopiesEachPixelToItsPlaceAndClipsAtTheEdges) {
+  Block<3, 2> block;
+  for (int i = 0; i < 6; ++i) block.pixels[static_cast<std::size_t>(i)] = RGB(10 * (i + 1), 0, 0);
+  const struct {
+    int x, y;
+  } places[] = {{1, 1}, {0, 0}, {3, 3}, {4, 4}, {-2, -1}, {-3, 0}, {6, 0}, {0, 5}};
+  for (const auto& at : places) {
+    Pixels pixels(6, 5, kBack);
+    pixels.Paint(block, at.x, at.y);
+    for (int y = 0; y < pixels.Height(); ++y)
+      for (int x = 0; x < pixels.Width(); ++x) {
+        const int column = x - at.x;
+        const int row = y - at.y;
+        const bool inside = column >= 0 && column < 3 && row >= 0 && row < 2;
+        const ColorRef expected =
+            inside ? block.pixels[static_cast<std::size_t>(row * 3 + column)] : kBack;
+        ASSERT_EQ(pixels.At(x, y), expected)
+            << "block at (" << at.x << ", " << at.y << "), pixel (" << x << ", " << y << ")";
+      }
+  }
+}
+
 TEST(Pixels, ClearAndResizeRestoreTheBackground) {
   Pixels pixels(4, 4, kBack);
   pixels.FillBox(0, 0, 3, 3, kInk);

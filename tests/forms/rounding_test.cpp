@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 namespace forms {
@@ -27,6 +28,34 @@ INSTANTIATE_TEST_SUITE_P(Values, RoundHalfEvenTable,
                                            RoundCase{2.4, 2}, RoundCase{2.6, 3},
                                            RoundCase{-2.6, -3}, RoundCase{-0.4, 0},
                                            RoundCase{7.0, 7}, RoundCase{-7.0, -7}));
+
+// The fast rounding relies on the floating-point unit; this walks quarters, values just off the
+// halves and the int range's ends against a plain floor-and-compare reference.
+int ReferenceHalfEven(double value) {
+  double whole = std::floor(value);
+  const double fraction = value - whole;
+  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
+  return static_cast<int>(whole);
+}
+
+TEST(RoundHalfEven, AgreesWithTheReferenceAcrossTheRange) {
+  for (int quarter = -4000; quarter <= 4000; ++quarter) {
+    const double value = quarter / 4.0;
+    ASSERT_EQ(RoundHalfEven(value), ReferenceHalfEven(value)) << value;
+    ASSERT_EQ(RoundHalfEven(std::nextafter(value, 1e9)),
+              ReferenceHalfEven(std::nextafter(value, 1e9)));
+    ASSERT_EQ(RoundHalfEven(std::nextafter(value, -1e9)),
+              ReferenceHalfEven(std::nextafter(value, -1e9)));
+  }
+  for (float r = 0.0f; r < 1.0f; r += 1.0f / 4096.0f) {
+    const float x = r * 27.0f + 1.0f;
+    ASSERT_EQ(RoundHalfEven(x), ReferenceHalfEven(x)) << x;
+  }
+  EXPECT_EQ(RoundHalfEven(2147483646.5), 2147483646);
+  EXPECT_EQ(RoundHalfEven(-2147483647.5), -2147483648);
+  EXPECT_EQ(RoundHalfEven(1e12), 2147483647) << "saturates instead of overflowing";
+  EXPECT_EQ(RoundHalfEven(-1e12), -2147483647 - 1);
+}
 
 TEST(ToInt16, PassesValuesInRangeAndSaturatesOutside) {
   EXPECT_EQ(ToInt16(0), 0);
