@@ -2,8 +2,9 @@
 # Measures the real game window against a bare Qt window of the same client size, on a private
 # Xvfb display:
 #   start-up: from launch until the window is viewable, median of 5 launches after one warm-up
-#             (polled with xdotool, so a few milliseconds of polling granularity; the bare window
-#             also reports its own first finished paint, which the game has no hook for);
+#             (polled with xdotool, so a few milliseconds of polling granularity), and from
+#             launch until the first painted frame is flushed to the window (bench/first_frame.py,
+#             from Qt's painting log; the bare window also reports its own first finished paint);
 #   peak RSS: maximum resident set size from /usr/bin/time -v over the whole measuring run;
 #   CPU:      user + system time over 10 s of wall time, after 1 s of warm-up once the window is
 #             up, as a percentage of one core (the game sits in its demo, a 1 ms animation timer).
@@ -155,6 +156,7 @@ measure() {
   local key="$1" binary="$2" title="$3" cpu rss
   echo "measuring $key: $binary" >&2
   result[$key,startup]=$(startup_ms "$binary" "$title")
+  result[$key,frame]=$(python3 "$root/bench/first_frame.py" "$binary" "$launches")
   read -r cpu rss < <(cpu_and_rss "$binary" "$title")
   result[$key,cpu]=$cpu
   result[$key,rss]=$(python3 -c "print(f'{$rss / 1024:.1f}')")
@@ -177,6 +179,7 @@ row() {
   printf '%-40s %14s %16s\n' "$label" "$game_value" "${result[bare,$key]}"
 }
 row "start-up to viewable, ms (median of $launches)" startup
+row "start-up to first painted frame, ms" frame
 row "peak RSS, MiB" rss
 row "CPU over ${cpu_window_s} s, % of one core" cpu
 printf '%-40s %14s %16s\n' "own first painted frame, ms after main" "-" "$bare_frame"
