@@ -45,11 +45,11 @@ class BenchWindow final : public rules::GameWindow {
 };
 
 forms::FormSpec PlayfieldForm() {
-  forms::FormSpec spec;
-  spec.name = "frmMain";
-  spec.pictures.push_back(forms::PictureSpec{
-      "Picture1", {8, 8, drawing::kPictureWidth, drawing::kPictureHeight}, 2});
-  return spec;
+  forms::FormSpec layout;
+  layout.name = "frmMain";
+  layout.pictures.push_back(
+      forms::PictureSpec{"Picture1", {8, 8, drawing::kPictureWidth, drawing::kPictureHeight}, 2});
+  return layout;
 }
 
 // A game window reduced to what the rules and the drawing touch: the playfield picture box, a
@@ -119,8 +119,8 @@ BENCHMARK(BM_FallTickMovesPiece);
 // and spawns the next piece, which the same tick then moves into row 2 and draws.
 //
 // Each iteration puts the resting bar back on the floor and takes the new piece out of the board
-// again (a dozen stores in the timed region, nothing beside a RedrawBoard), so every iteration starts
-// from the same board: the bar on the floor of an otherwise empty field.
+// again (a dozen stores in the timed region, nothing beside a RedrawBoard), so every iteration
+// starts from the same board: the bar on the floor of an otherwise empty field.
 void BM_FallTickLocksAndPlacesNextPiece(benchmark::State& state) {
   Bench b;
   b.game.Running = true;

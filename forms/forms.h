@@ -222,7 +222,7 @@ class Runtime {
   virtual ~Runtime() = default;
 
   // The owner, if any, is the form a dialog is centred on.
-  virtual std::unique_ptr<Form> CreateForm(const FormSpec& spec, Form* owner) = 0;
+  virtual std::unique_ptr<Form> CreateForm(const FormSpec& layout, Form* owner) = 0;
   // A new timer starts disabled.
   virtual std::unique_ptr<Timer> CreateTimer(int interval_ms) = 0;
   virtual Random& Rng() = 0;

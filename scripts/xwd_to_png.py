@@ -58,8 +58,8 @@ def main():
     parser.add_argument("--pixel", action="append", default=[])
     args = parser.parse_args()
     width, height, rows = read_xwd(args.xwd)
-    for spec in args.pixel:
-        x, y = (int(v) for v in spec.split(","))
+    for layout in args.pixel:
+        x, y = (int(v) for v in layout.split(","))
         print(f"{x},{y} {rows[y][3 * x:3 * x + 3].hex().upper()}")
     if not args.png:
         return

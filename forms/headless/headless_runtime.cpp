@@ -29,11 +29,11 @@ void HeadlessTimer::Fire() {
 
 // --- HeadlessPictureBox ---
 
-HeadlessPictureBox::HeadlessPictureBox(HeadlessRuntime& runtime, const PictureSpec& spec)
-    : PictureBox(spec.border_width, HeadlessRuntime::kButtonFace),
+HeadlessPictureBox::HeadlessPictureBox(HeadlessRuntime& runtime, const PictureSpec& layout)
+    : PictureBox(layout.border_width, HeadlessRuntime::kButtonFace),
       runtime_(runtime),
-      name_(spec.name) {
-  SetOuterSize(spec.place.width, spec.place.height);
+      name_(layout.name) {
+  SetOuterSize(layout.place.width, layout.place.height);
 }
 
 void HeadlessPictureBox::Refresh() {
@@ -44,16 +44,16 @@ void HeadlessPictureBox::Refresh() {
 
 // --- HeadlessForm ---
 
-HeadlessForm::HeadlessForm(HeadlessRuntime& runtime, const FormSpec& spec, Form* owner)
-    : runtime_(runtime), spec_(spec), owner_(owner) {
-  for (const LabelSpec& label : spec.labels)
+HeadlessForm::HeadlessForm(HeadlessRuntime& runtime, const FormSpec& layout, Form* owner)
+    : runtime_(runtime), layout_(layout), owner_(owner) {
+  for (const LabelSpec& label : layout.labels)
     labels_.emplace(label.name, std::make_unique<HeadlessLabel>(label));
-  for (const PictureSpec& picture : spec.pictures)
+  for (const PictureSpec& picture : layout.pictures)
     pictures_.emplace(picture.name, std::make_unique<HeadlessPictureBox>(runtime, picture));
-  for (const MenuSpec& menu : spec.menus)
+  for (const MenuSpec& menu : layout.menus)
     for (const MenuEntrySpec& entry : menu.entries)
       menu_entries_.emplace(entry.name, std::make_unique<HeadlessMenuEntry>(entry));
-  for (const ButtonSpec& button : spec.buttons)
+  for (const ButtonSpec& button : layout.buttons)
     buttons_.emplace(button.name, std::make_unique<HeadlessButton>(button));
 }
 
@@ -84,27 +84,27 @@ HeadlessButton& HeadlessForm::GetButton(std::string_view name) {
 
 void HeadlessForm::Show() {
   visible_ = true;
-  runtime_.Record("Show " + spec_.name);
+  runtime_.Record("Show " + layout_.name);
 }
 
 void HeadlessForm::ShowModal() {
   visible_ = true;
-  runtime_.Record("ShowModal " + spec_.name);
+  runtime_.Record("ShowModal " + layout_.name);
   ++runtime_.modal_depth_;
   if (runtime_.on_modal_) runtime_.on_modal_(*this);
   --runtime_.modal_depth_;
-  if (visible_) throw ScriptError("modal form " + spec_.name + " was never hidden");
+  if (visible_) throw ScriptError("modal form " + layout_.name + " was never hidden");
 }
 
 void HeadlessForm::Hide() {
   visible_ = false;
-  runtime_.Record("Hide " + spec_.name);
+  runtime_.Record("Hide " + layout_.name);
 }
 
 void HeadlessForm::Close() {
   visible_ = false;
   closed_ = true;
-  runtime_.Record("Close " + spec_.name);
+  runtime_.Record("Close " + layout_.name);
 }
 
 void HeadlessForm::PressKey(int key_code, int shift) {
@@ -115,7 +115,7 @@ void HeadlessForm::PressKey(int key_code, int shift) {
 bool HeadlessForm::PressShortcut(std::string_view shortcut) {
   if (runtime_.ModalOpen()) return false;
   for (auto& [name, entry] : menu_entries_) {
-    if (entry->Spec().shortcut == shortcut) {
+    if (entry->Layout().shortcut == shortcut) {
       entry->Click();
       return true;
     }
@@ -146,8 +146,8 @@ float HeadlessRandom::Rnd() {
 HeadlessRuntime::HeadlessRuntime() : random_(*this) {}
 HeadlessRuntime::~HeadlessRuntime() = default;
 
-std::unique_ptr<Form> HeadlessRuntime::CreateForm(const FormSpec& spec, Form* owner) {
-  auto form = std::make_unique<HeadlessForm>(*this, spec, owner);
+std::unique_ptr<Form> HeadlessRuntime::CreateForm(const FormSpec& layout, Form* owner) {
+  auto form = std::make_unique<HeadlessForm>(*this, layout, owner);
   forms_.push_back(form.get());
   return form;
 }
@@ -205,7 +205,7 @@ bool HeadlessRuntime::FireNextTimer() {
 
 HeadlessForm& HeadlessRuntime::FormNamed(std::string_view name) {
   for (HeadlessForm* form : forms_)
-    if (form->Spec().name == name) return *form;
+    if (form->Layout().name == name) return *form;
   throw ScriptError("no form named " + std::string(name));
 }
 

@@ -50,49 +50,49 @@ class HeadlessTimer final : public Timer {
 
 class HeadlessLabel final : public Label {
  public:
-  explicit HeadlessLabel(const LabelSpec& spec) : spec_(spec), caption_(spec.caption) {}
+  explicit HeadlessLabel(const LabelSpec& layout) : layout_(layout), caption_(layout.caption) {}
   void SetCaption(std::string caption) override { caption_ = std::move(caption); }
   const std::string& Caption() const override { return caption_; }
-  const LabelSpec& Spec() const { return spec_; }
+  const LabelSpec& Layout() const { return layout_; }
   void Click() { RaiseClick(); }
 
  private:
-  LabelSpec spec_;
+  LabelSpec layout_;
   std::string caption_;
 };
 
 class HeadlessMenuEntry final : public MenuEntry {
  public:
-  explicit HeadlessMenuEntry(const MenuEntrySpec& spec) : spec_(spec) {}
+  explicit HeadlessMenuEntry(const MenuEntrySpec& layout) : layout_(layout) {}
   void SetEnabled(bool enabled) override { enabled_ = enabled; }
   bool Enabled() const override { return enabled_; }
   void SetChecked(bool checked) override { checked_ = checked; }
   bool Checked() const override { return checked_; }
-  const MenuEntrySpec& Spec() const { return spec_; }
+  const MenuEntrySpec& Layout() const { return layout_; }
   // A disabled entry ignores its click, like a greyed menu entry.
   void Click() {
     if (enabled_) RaiseClick();
   }
 
  private:
-  MenuEntrySpec spec_;
+  MenuEntrySpec layout_;
   bool enabled_ = true;
   bool checked_ = false;
 };
 
 class HeadlessButton final : public Button {
  public:
-  explicit HeadlessButton(const ButtonSpec& spec) : spec_(spec) {}
-  const ButtonSpec& Spec() const { return spec_; }
+  explicit HeadlessButton(const ButtonSpec& layout) : layout_(layout) {}
+  const ButtonSpec& Layout() const { return layout_; }
   void Click() { RaiseClick(); }
 
  private:
-  ButtonSpec spec_;
+  ButtonSpec layout_;
 };
 
 class HeadlessPictureBox final : public PictureBox {
  public:
-  HeadlessPictureBox(HeadlessRuntime& runtime, const PictureSpec& spec);
+  HeadlessPictureBox(HeadlessRuntime& runtime, const PictureSpec& layout);
   void Refresh() override;
 
   int RefreshCount() const { return refresh_count_; }
@@ -112,7 +112,7 @@ class HeadlessPictureBox final : public PictureBox {
 
 class HeadlessForm final : public Form {
  public:
-  HeadlessForm(HeadlessRuntime& runtime, const FormSpec& spec, Form* owner);
+  HeadlessForm(HeadlessRuntime& runtime, const FormSpec& layout, Form* owner);
   ~HeadlessForm() override;
 
   HeadlessLabel& GetLabel(std::string_view name) override;
@@ -126,7 +126,7 @@ class HeadlessForm final : public Form {
   bool Visible() const override { return visible_; }
   void Close() override;
 
-  const FormSpec& Spec() const { return spec_; }
+  const FormSpec& Layout() const { return layout_; }
   Form* Owner() const { return owner_; }
   bool Closed() const { return closed_; }
   // A key press delivered to the form; ignored while another form's modal box or dialog is open.
@@ -140,7 +140,7 @@ class HeadlessForm final : public Form {
                  std::string_view name);
 
   HeadlessRuntime& runtime_;
-  FormSpec spec_;
+  FormSpec layout_;
   Form* owner_;
   bool visible_ = false;
   bool closed_ = false;
@@ -175,7 +175,7 @@ class HeadlessRuntime final : public Runtime {
   HeadlessRuntime();
   ~HeadlessRuntime() override;
 
-  std::unique_ptr<Form> CreateForm(const FormSpec& spec, Form* owner) override;
+  std::unique_ptr<Form> CreateForm(const FormSpec& layout, Form* owner) override;
   std::unique_ptr<Timer> CreateTimer(int interval_ms) override;
   HeadlessRandom& Rng() override { return random_; }
   Answer AskYesNo(Form& owner, const std::string& prompt, const std::string& title) override;

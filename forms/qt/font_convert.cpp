@@ -4,15 +4,15 @@
 
 namespace forms::qt {
 
-QFont ToFont(const FontSpec& spec, QFont font) {
-  if (!spec.family.empty()) {
-    font.setFamily(QString::fromStdString(spec.family));
+QFont ToFont(const FontSpec& layout, QFont font) {
+  if (!layout.family.empty()) {
+    font.setFamily(QString::fromStdString(layout.family));
     // A family the machine lacks falls back to the nearest sans face.
     font.setStyleHint(QFont::SansSerif);
   }
-  if (spec.points > 0.0) font.setPointSizeF(spec.points);
-  font.setBold(spec.bold);
-  font.setUnderline(spec.underline);
+  if (layout.points > 0.0) font.setPointSizeF(layout.points);
+  font.setBold(layout.bold);
+  font.setUnderline(layout.underline);
   return font;
 }
 

@@ -7,8 +7,8 @@
 
 namespace forms::qt {
 
-// Starts from `font` and changes what the spec names; an empty family and zero points keep it.
-QFont ToFont(const FontSpec& spec, QFont font);
+// Starts from `font` and changes what the layout names; an empty family and zero points keep it.
+QFont ToFont(const FontSpec& layout, QFont font);
 
 // The classic small sans face of desktop forms is seldom installed: map it to metric-alike faces
 // first, so captions fit the places laid out for it. Call once, after the QApplication exists.

@@ -10,12 +10,12 @@ namespace {
 constexpr ColorRef kCovered = 1;
 }
 
-LineWidget::LineWidget(const LineSpec& spec, QWidget* parent) : QWidget(parent) {
-  const int left = std::min(spec.x1, spec.x2);
-  const int top = std::min(spec.y1, spec.y2);
-  mask_ = Pixels(std::abs(spec.x2 - spec.x1) + 1, std::abs(spec.y2 - spec.y1) + 1, 0);
-  mask_.Line(spec.x1 - left, spec.y1 - top, spec.x2 - left, spec.y2 - top, kCovered);
-  setObjectName(QString::fromStdString(spec.name));
+LineWidget::LineWidget(const LineSpec& layout, QWidget* parent) : QWidget(parent) {
+  const int left = std::min(layout.x1, layout.x2);
+  const int top = std::min(layout.y1, layout.y2);
+  mask_ = Pixels(std::abs(layout.x2 - layout.x1) + 1, std::abs(layout.y2 - layout.y1) + 1, 0);
+  mask_.Line(layout.x1 - left, layout.y1 - top, layout.x2 - left, layout.y2 - top, kCovered);
+  setObjectName(QString::fromStdString(layout.name));
   setGeometry(left, top, mask_.Width(), mask_.Height());
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);

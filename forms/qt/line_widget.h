@@ -10,7 +10,7 @@ namespace forms::qt {
 
 class LineWidget final : public QWidget {
  public:
-  LineWidget(const LineSpec& spec, QWidget* parent);
+  LineWidget(const LineSpec& layout, QWidget* parent);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -2,14 +2,15 @@
 
 namespace forms::qt {
 
-QtButton::QtButton(const ButtonSpec& spec, QWidget* parent)
-    : button_(new QPushButton(QString::fromStdString(spec.caption), parent)) {
-  button_->setObjectName(QString::fromStdString(spec.name));
-  button_->setAccessibleName(QString::fromStdString(spec.caption));
-  button_->setGeometry(spec.place.left, spec.place.top, spec.place.width, spec.place.height);
+QtButton::QtButton(const ButtonSpec& layout, QWidget* parent)
+    : button_(new QPushButton(QString::fromStdString(layout.caption), parent)) {
+  button_->setObjectName(QString::fromStdString(layout.name));
+  button_->setAccessibleName(QString::fromStdString(layout.caption));
+  button_->setGeometry(layout.place.left, layout.place.top, layout.place.width,
+                       layout.place.height);
   button_->setFocusPolicy(Qt::StrongFocus);
-  button_->setAutoDefault(spec.is_default);
-  button_->setDefault(spec.is_default);
+  button_->setAutoDefault(layout.is_default);
+  button_->setDefault(layout.is_default);
   connect(button_, &QPushButton::clicked, this, &QtButton::OnClicked);
 }
 

@@ -24,14 +24,14 @@ QString ToQString(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-Qt::WindowFlags FlagsFor(const FormSpec& spec, bool dialog) {
+Qt::WindowFlags FlagsFor(const FormSpec& layout, bool dialog) {
   Qt::WindowFlags flags = dialog ? Qt::Dialog : Qt::Window;
   // Title only, then whichever boxes the form asks for.
   flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-  if (spec.control_box) {
+  if (layout.control_box) {
     flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (spec.min_button) flags |= Qt::WindowMinimizeButtonHint;
-    if (spec.max_button) flags |= Qt::WindowMaximizeButtonHint;
+    if (layout.min_button) flags |= Qt::WindowMinimizeButtonHint;
+    if (layout.max_button) flags |= Qt::WindowMaximizeButtonHint;
   }
   return flags;
 }
@@ -48,39 +48,39 @@ QIcon LoadIcon(const std::string& base_name) {
   return icon;
 }
 
-QLabel* BuildImage(const ImageSpec& spec, QWidget* parent) {
+QLabel* BuildImage(const ImageSpec& layout, QWidget* parent) {
   auto* image = new QLabel(parent);
-  image->setObjectName(ToQString(spec.name));
-  image->setAccessibleName(ToQString(spec.name));
-  image->setGeometry(spec.place.left, spec.place.top, spec.place.width, spec.place.height);
+  image->setObjectName(ToQString(layout.name));
+  image->setAccessibleName(ToQString(layout.name));
+  image->setGeometry(layout.place.left, layout.place.top, layout.place.width, layout.place.height);
   image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // A missing resource leaves the place blank.
-  const QPixmap pixmap(QStringLiteral(":/assets/") + ToQString(spec.resource));
+  const QPixmap pixmap(QStringLiteral(":/assets/") + ToQString(layout.resource));
   if (!pixmap.isNull()) image->setPixmap(pixmap);
   return image;
 }
 
 }  // namespace
 
-QtForm::QtForm(const FormSpec& spec, QtForm* owner)
-    : spec_(spec), owner_window_(owner != nullptr ? owner->Window() : nullptr) {
-  const bool dialog = spec_.menus.empty();
-  const Qt::WindowFlags flags = FlagsFor(spec_, dialog);
+QtForm::QtForm(const FormSpec& layout, QtForm* owner)
+    : layout_(layout), owner_window_(owner != nullptr ? owner->Window() : nullptr) {
+  const bool dialog = layout_.menus.empty();
+  const Qt::WindowFlags flags = FlagsFor(layout_, dialog);
   if (dialog) {
     auto* form_dialog = new FormDialog(owner_window_, flags);
-    form_dialog->setFixedSize(spec_.client_width, spec_.client_height);
+    form_dialog->setFixedSize(layout_.client_width, layout_.client_height);
     window_ = form_dialog;
     client_ = form_dialog;
   } else {
     window_ = BuildMainWindow(flags);
   }
-  window_->setObjectName(ToQString(spec_.name));
-  window_->setWindowTitle(ToQString(spec_.caption));
-  window_->setAccessibleName(ToQString(spec_.caption));
-  const QIcon icon = LoadIcon(spec_.icon);
+  window_->setObjectName(ToQString(layout_.name));
+  window_->setWindowTitle(ToQString(layout_.caption));
+  window_->setAccessibleName(ToQString(layout_.caption));
+  const QIcon icon = LoadIcon(layout_.icon);
   if (!icon.isNull()) window_->setWindowIcon(icon);
   // The controls inherit the form's standard font; a main window's menu bar keeps the desktop's.
-  client_->setFont(ToFont(spec_.font, client_->font()));
+  client_->setFont(ToFont(layout_.font, client_->font()));
   BuildControls();
   qApp->installEventFilter(this);
 }
@@ -94,9 +94,9 @@ QtForm::~QtForm() {
 QMainWindow* QtForm::BuildMainWindow(Qt::WindowFlags flags) {
   auto* main = new QMainWindow(nullptr, flags);
   client_ = new QWidget(main);
-  client_->setFixedSize(spec_.client_width, spec_.client_height);
+  client_->setFixedSize(layout_.client_width, layout_.client_height);
   main->setCentralWidget(client_);
-  for (const MenuSpec& menu_spec : spec_.menus) {
+  for (const MenuSpec& menu_spec : layout_.menus) {
     QMenu* menu = main->menuBar()->addMenu(ToQString(menu_spec.caption));
     menu->setObjectName(ToQString(menu_spec.name));
     menu->setAccessibleName(ToQString(menu_spec.caption).remove(QLatin1Char('&')));
@@ -113,13 +113,13 @@ QMainWindow* QtForm::BuildMainWindow(Qt::WindowFlags flags) {
 }
 
 void QtForm::BuildControls() {
-  for (const LabelSpec& label : spec_.labels)
+  for (const LabelSpec& label : layout_.labels)
     labels_.emplace(label.name, std::make_unique<QtLabel>(label, client_));
-  for (const PictureSpec& picture : spec_.pictures)
+  for (const PictureSpec& picture : layout_.pictures)
     pictures_.emplace(picture.name, std::make_unique<QtPictureBox>(picture, client_));
-  for (const ImageSpec& image : spec_.images) BuildImage(image, client_);
-  for (const LineSpec& line : spec_.lines) new LineWidget(line, client_);
-  for (const ButtonSpec& button : spec_.buttons)
+  for (const ImageSpec& image : layout_.images) BuildImage(image, client_);
+  for (const LineSpec& line : layout_.lines) new LineWidget(line, client_);
+  for (const ButtonSpec& button : layout_.buttons)
     buttons_.emplace(button.name, std::make_unique<QtButton>(button, client_));
 }
 
@@ -145,7 +145,7 @@ QtButton& QtForm::GetButton(std::string_view name) {
 }
 
 void QtForm::PlaceOnOwner() {
-  if (spec_.start_position != StartPosition::CenterOwner || owner_window_ == nullptr) return;
+  if (layout_.start_position != StartPosition::CenterOwner || owner_window_ == nullptr) return;
   // A created window knows its frame, so the frame and not just the client area gets centred.
   window_->winId();
   const QRect owner = owner_window_->frameGeometry();

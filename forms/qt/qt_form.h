@@ -1,4 +1,4 @@
-// One window built from a FormSpec: a main window with a menu bar when the spec has menus,
+// One window built from a FormSpec: a main window with a menu bar when the layout has menus,
 // otherwise a dialog. It previews the arrow keys for the game, whatever control has focus.
 #pragma once
 
@@ -30,7 +30,7 @@ class NoSuchControl : public std::logic_error {
 
 class QtForm final : public QObject, public Form {
  public:
-  QtForm(const FormSpec& spec, QtForm* owner);
+  QtForm(const FormSpec& layout, QtForm* owner);
   ~QtForm() override;
 
   QtLabel& GetLabel(std::string_view name) override;
@@ -61,7 +61,7 @@ class QtForm final : public QObject, public Form {
   bool IsInWindow(QObject* object) const;
   void PlaceOnOwner();
 
-  FormSpec spec_;
+  FormSpec layout_;
   QPointer<QWidget> owner_window_;
   // The owner may delete our window with its own; QPointer notices.
   QPointer<QWidget> window_;

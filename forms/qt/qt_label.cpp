@@ -26,24 +26,24 @@ Qt::Alignment ToAlignment(Align align) {
 
 }  // namespace
 
-QtLabel::QtLabel(const LabelSpec& spec, QWidget* parent)
-    : name_(spec.name), place_(spec.place), align_(spec.align), label_(new QLabel(parent)) {
-  label_->setObjectName(QString::fromStdString(spec.name));
-  label_->setGeometry(spec.place.left, spec.place.top, spec.place.width, spec.place.height);
+QtLabel::QtLabel(const LabelSpec& layout, QWidget* parent)
+    : name_(layout.name), place_(layout.place), align_(layout.align), label_(new QLabel(parent)) {
+  label_->setObjectName(QString::fromStdString(layout.name));
+  label_->setGeometry(layout.place.left, layout.place.top, layout.place.width, layout.place.height);
   label_->setTextFormat(Qt::PlainText);
   label_->setWordWrap(true);
-  label_->setAlignment(ToAlignment(spec.align));
+  label_->setAlignment(ToAlignment(layout.align));
   label_->setFocusPolicy(Qt::NoFocus);
-  if (spec.border) label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  label_->setFont(ToFont(spec.font, label_->font()));
-  if (spec.fore_color) {
+  if (layout.border) label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  label_->setFont(ToFont(layout.font, label_->font()));
+  if (layout.fore_color) {
     QPalette palette = label_->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(*spec.fore_color));
+    palette.setColor(QPalette::WindowText, ToQColor(*layout.fore_color));
     label_->setPalette(palette);
   }
-  if (spec.link) label_->setCursor(Qt::PointingHandCursor);
+  if (layout.link) label_->setCursor(Qt::PointingHandCursor);
   label_->installEventFilter(this);
-  SetCaption(spec.caption);
+  SetCaption(layout.caption);
 }
 
 void QtLabel::SetCaption(std::string caption) {

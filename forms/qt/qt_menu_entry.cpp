@@ -4,11 +4,11 @@
 
 namespace forms::qt {
 
-QtMenuEntry::QtMenuEntry(const MenuEntrySpec& spec, QMenu* menu)
-    : action_(menu->addAction(QString::fromStdString(spec.caption))) {
-  action_->setObjectName(QString::fromStdString(spec.name));
-  if (!spec.shortcut.empty())
-    action_->setShortcut(QKeySequence::fromString(QString::fromStdString(spec.shortcut),
+QtMenuEntry::QtMenuEntry(const MenuEntrySpec& layout, QMenu* menu)
+    : action_(menu->addAction(QString::fromStdString(layout.caption))) {
+  action_->setObjectName(QString::fromStdString(layout.name));
+  if (!layout.shortcut.empty())
+    action_->setShortcut(QKeySequence::fromString(QString::fromStdString(layout.shortcut),
                                                   QKeySequence::PortableText));
   connect(action_, &QAction::triggered, this, &QtMenuEntry::OnTriggered);
 }

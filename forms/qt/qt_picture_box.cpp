@@ -9,12 +9,12 @@
 
 namespace forms::qt {
 
-QtPictureBox::QtPictureBox(const PictureSpec& spec, QWidget* parent)
-    : PictureBox(spec.border_width, ToColorRef(QApplication::palette().color(QPalette::Button))),
-      widget_(new PictureWidget(Buffer(), spec.border_width, parent)) {
-  widget_->setObjectName(QString::fromStdString(spec.name));
-  widget_->setAccessibleName(QString::fromStdString(spec.name));
-  widget_->move(spec.place.left, spec.place.top);
+QtPictureBox::QtPictureBox(const PictureSpec& layout, QWidget* parent)
+    : PictureBox(layout.border_width, ToColorRef(QApplication::palette().color(QPalette::Button))),
+      widget_(new PictureWidget(Buffer(), layout.border_width, parent)) {
+  widget_->setObjectName(QString::fromStdString(layout.name));
+  widget_->setAccessibleName(QString::fromStdString(layout.name));
+  widget_->move(layout.place.left, layout.place.top);
   frame_timer_.setSingleShot(true);
   frame_timer_.setTimerType(Qt::PreciseTimer);
   frame_timer_.setInterval(kFrameMs);
@@ -22,7 +22,7 @@ QtPictureBox::QtPictureBox(const PictureSpec& spec, QWidget* parent)
     Painted();
     widget_->update();
   });
-  SetOuterSize(spec.place.width, spec.place.height);
+  SetOuterSize(layout.place.width, layout.place.height);
 }
 
 QWidget* QtPictureBox::Widget() const {

@@ -13,7 +13,7 @@ class PictureWidget;
 
 class QtPictureBox final : public PictureBox {
  public:
-  QtPictureBox(const PictureSpec& spec, QWidget* parent);
+  QtPictureBox(const PictureSpec& layout, QWidget* parent);
 
   void Refresh() override;
 

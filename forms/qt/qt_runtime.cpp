@@ -25,10 +25,12 @@ QWidget* WindowOf(Form& form) {
 
 }  // namespace
 
-QtRuntime::QtRuntime() : random_(&SystemClockTicks) { InstallFontSubstitutes(); }
+QtRuntime::QtRuntime() : random_(&SystemClockTicks) {
+  InstallFontSubstitutes();
+}
 
-std::unique_ptr<Form> QtRuntime::CreateForm(const FormSpec& spec, Form* owner) {
-  return std::make_unique<QtForm>(spec, dynamic_cast<QtForm*>(owner));
+std::unique_ptr<Form> QtRuntime::CreateForm(const FormSpec& layout, Form* owner) {
+  return std::make_unique<QtForm>(layout, dynamic_cast<QtForm*>(owner));
 }
 
 std::unique_ptr<Timer> QtRuntime::CreateTimer(int interval_ms) {

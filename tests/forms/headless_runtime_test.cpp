@@ -12,9 +12,9 @@ namespace forms::headless {
 namespace {
 
 FormSpec Named(const std::string& name) {
-  FormSpec spec;
-  spec.name = name;
-  return spec;
+  FormSpec layout;
+  layout.name = name;
+  return layout;
 }
 
 class HeadlessRuntimeTest : public ::testing::Test {
@@ -160,9 +160,9 @@ TEST_F(HeadlessRuntimeTest, ScriptedNumbersComeFirstThenTheClockSeededGenerator)
 }
 
 TEST_F(HeadlessRuntimeTest, RefreshIsLoggedAndShowsTheBufferOfThatMoment) {
-  FormSpec spec = Named("frmMain");
-  spec.pictures.push_back(PictureSpec{"Picture1", {8, 8, 85, 160}, 2});
-  std::unique_ptr<Form> form = runtime.CreateForm(spec, nullptr);
+  FormSpec layout = Named("frmMain");
+  layout.pictures.push_back(PictureSpec{"Picture1", {8, 8, 85, 160}, 2});
+  std::unique_ptr<Form> form = runtime.CreateForm(layout, nullptr);
   HeadlessPictureBox& picture = runtime.FormNamed("frmMain").GetPicture("Picture1");
   std::vector<ColorRef> seen;
   picture.OnRefresh([&](const Pixels& pixels) { seen.push_back(pixels.At(10, 10)); });

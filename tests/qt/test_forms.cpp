@@ -9,18 +9,18 @@
 namespace forms::qt::testing {
 
 FormSpec MainSpec() {
-  FormSpec spec;
-  spec.name = "frmMain";
-  spec.caption = "Quenda Stapelo";
-  spec.client_width = 234;
-  spec.client_height = 176;
-  spec.icon = "no-such-icon";  // the resources are not linked into the tests
-  spec.menus = {{"mnuGame",
-                 "&Game",
-                 {{"mnuNew", "&New", "Ctrl+N"},
-                  {"mnuBreak", "&Break", "Ctrl+B"},
-                  {"mnuSeperator1", "-", ""},
-                  {"mnuQuit", "&Quit", ""}}}};
+  FormSpec layout;
+  layout.name = "frmMain";
+  layout.caption = "Quenda Stapelo";
+  layout.client_width = 234;
+  layout.client_height = 176;
+  layout.icon = "no-such-icon";  // the resources are not linked into the tests
+  layout.menus = {{"mnuGame",
+                   "&Game",
+                   {{"mnuNew", "&New", "Ctrl+N"},
+                    {"mnuBreak", "&Break", "Ctrl+B"},
+                    {"mnuSeperator1", "-", ""},
+                    {"mnuQuit", "&Quit", ""}}}};
   LabelSpec score;
   score.name = "lblScore";
   score.place = {168, 8, 57, 17};
@@ -32,32 +32,32 @@ FormSpec MainSpec() {
   demo.place = {120, 152, 105, 17};
   demo.align = Align::Center;
   demo.font = {"MS Sans Serif", 8.25, true, false};
-  spec.labels = {score, demo};
-  spec.pictures = {{"Picture1", {8, 8, 16, 12}, 2}};
-  spec.lines = {{"Line1", 0, 0, 232, 0}};
-  spec.buttons = {{"cmdFocus", {136, 60, 60, 24}, "Focus", false}};
-  return spec;
+  layout.labels = {score, demo};
+  layout.pictures = {{"Picture1", {8, 8, 16, 12}, 2}};
+  layout.lines = {{"Line1", 0, 0, 232, 0}};
+  layout.buttons = {{"cmdFocus", {136, 60, 60, 24}, "Focus", false}};
+  return layout;
 }
 
 FormSpec DialogSpec() {
-  FormSpec spec;
-  spec.name = "frmInfo";
-  spec.caption = "Info";
-  spec.client_width = 227;
-  spec.client_height = 183;
-  spec.min_button = false;
-  spec.control_box = false;
-  spec.start_position = StartPosition::CenterOwner;
+  FormSpec layout;
+  layout.name = "frmInfo";
+  layout.caption = "Info";
+  layout.client_width = 227;
+  layout.client_height = 183;
+  layout.min_button = false;
+  layout.control_box = false;
+  layout.start_position = StartPosition::CenterOwner;
   LabelSpec mail;
   mail.name = "Label3";
   mail.place = {96, 48, 81, 17};
   mail.caption = "someone@example.org";
   mail.fore_color = RGB(0, 0, 255);
   mail.link = true;
-  spec.labels = {mail};
-  spec.images = {{"Image1", {8, 8, 79, 79}, "no-such-logo.png"}};
-  spec.buttons = {{"cmdOK", {136, 152, 81, 25}, "OK", true}};
-  return spec;
+  layout.labels = {mail};
+  layout.images = {{"Image1", {8, 8, 79, 79}, "no-such-logo.png"}};
+  layout.buttons = {{"cmdOK", {136, 152, 81, 25}, "OK", true}};
+  return layout;
 }
 
 QtForm& AsQt(Form& form) {

@@ -87,10 +87,10 @@ class RulesTest : public ::testing::Test {
   }
 
   static forms::FormSpec MainSpec() {
-    forms::FormSpec spec;
-    spec.name = "frmMain";
-    spec.pictures.push_back(forms::PictureSpec{"Picture1", {8, 8, 85, 160}, 2});
-    return spec;
+    forms::FormSpec layout;
+    layout.name = "frmMain";
+    layout.pictures.push_back(forms::PictureSpec{"Picture1", {8, 8, 85, 160}, 2});
+    return layout;
   }
 
   // What the window's New command does to the game.

@@ -24,7 +24,7 @@ TEST_F(InfoDialog, AddressOpensAMailLinkEachClickAndOkHidesTheSameDialog) {
   frm.mnuAbout_Click();
   const std::string link = std::string("mailto: ") + kContactAddress;
   EXPECT_EQ(runtime.Links(), (std::vector<std::string>{link, link, link, link}));
-  EXPECT_EQ(runtime.FormNamed("frmInfo").Spec().caption, "Info");
+  EXPECT_EQ(runtime.FormNamed("frmInfo").Layout().caption, "Info");
 }
 
 TEST_F(InfoDialog, AboutInDemoRestartsTheDemoOnAnEmptyPlayfield) {
