@@ -14,7 +14,7 @@
 #include "drawing/geometry.h"
 #include "drawing/palette.h"
 #include "drawing/playfield.h"
-#include "forms/form_spec.h"
+#include "forms/form_layout.h"
 #include "forms/forms.h"
 #include "forms/headless/headless_runtime.h"
 #include "rules/board.h"
@@ -39,16 +39,16 @@ class BenchWindow final : public rules::GameWindow {
   int game_overs = 0;
 
  private:
-  forms::headless::HeadlessLabel score_{forms::LabelSpec{.name = "lblScore"}};
-  forms::headless::HeadlessLabel level_{forms::LabelSpec{.name = "lblLevel"}};
+  forms::headless::HeadlessLabel score_{forms::LabelLayout{.name = "lblScore"}};
+  forms::headless::HeadlessLabel level_{forms::LabelLayout{.name = "lblLevel"}};
   std::unique_ptr<forms::Timer> timer_;
 };
 
-forms::FormSpec PlayfieldForm() {
-  forms::FormSpec layout;
+forms::FormLayout PlayfieldForm() {
+  forms::FormLayout layout;
   layout.name = "frmMain";
   layout.pictures.push_back(
-      forms::PictureSpec{"Picture1", {8, 8, drawing::kPictureWidth, drawing::kPictureHeight}, 2});
+      forms::PictureLayout{"Picture1", {8, 8, drawing::kPictureWidth, drawing::kPictureHeight}, 2});
   return layout;
 }
 

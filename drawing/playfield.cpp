@@ -1,5 +1,7 @@
 #include "drawing/playfield.h"
 
+#include "forms/rounding.h"
+
 #include <algorithm>
 
 namespace drawing {
@@ -40,8 +42,7 @@ void Playfield::RedrawBoard(const rules::Board& board) {
   for (int x = 1; x <= rules::kColumns; ++x)
     for (int y = 1; y <= rules::kRows; ++y)
       if (board(x, y).Filled)
-        DrawCell(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                 ToColorIndex(board(x, y).Color));
+        DrawCell(forms::ToInt16(x), forms::ToInt16(y), ToColorIndex(board(x, y).Color));
 }
 
 void Playfield::FillRow(std::int16_t y, forms::ColorRef color) {

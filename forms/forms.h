@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "forms/color.h"
-#include "forms/form_spec.h"
+#include "forms/form_layout.h"
 #include "forms/pixels.h"
 #include "forms/rounding.h"
 
@@ -172,7 +172,7 @@ class PictureBox {
   int outer_height_ = 0;
 };
 
-// One window built from a FormSpec; its controls are looked up by their names.
+// One window built from a FormLayout; its controls are looked up by their names.
 class Form {
  public:
   virtual ~Form() = default;
@@ -222,7 +222,7 @@ class Runtime {
   virtual ~Runtime() = default;
 
   // The owner, if any, is the form a dialog is centred on.
-  virtual std::unique_ptr<Form> CreateForm(const FormSpec& layout, Form* owner) = 0;
+  virtual std::unique_ptr<Form> CreateForm(const FormLayout& layout, Form* owner) = 0;
   // A new timer starts disabled.
   virtual std::unique_ptr<Timer> CreateTimer(int interval_ms) = 0;
   virtual Random& Rng() = 0;

@@ -56,6 +56,7 @@ class Pixels {
   [[gnu::noinline]] void PaintClipped(const Block<W, H>& block, int x, int y);
   void Row(int y, int from_x, int to_x, ColorRef color);     // both ends included, clipped
   void Column(int x, int from_y, int to_y, ColorRef color);  // both ends included, clipped
+  // The general rule for any other direction; the game itself draws only level and upright lines.
   void SlantedLine(int x1, int y1, int x2, int y2, ColorRef color);
 
   void Plot(int x, int y, ColorRef color) {
@@ -130,6 +131,7 @@ inline void Pixels::Column(int x, int from_y, int to_y, ColorRef color) {
   if (x < 0 || x >= width_) return;
   const int top = std::max(from_y, 0);
   const int bottom = std::min(to_y, height_ - 1);
+  if (top > bottom) return;
   ColorRef* pixel = data_.data() + static_cast<std::size_t>(top * width_ + x);
   for (int y = top; y <= bottom; ++y, pixel += width_) *pixel = color;
 }

@@ -17,11 +17,16 @@ struct BoardCell {
   std::int32_t Color = 0;  // palette index: 0 when free, else the type of the piece that left it
 };
 
+// Where cell (X, Y), both from 1, lies in a grid of the board's size stored column by column.
+constexpr std::size_t CellIndex(int x, int y) {
+  return static_cast<std::size_t>((x - 1) * kRows + (y - 1));
+}
+
 // Indexed (X, Y) from 1: X the column from the left, Y the row from the top.
 class Board {
  public:
-  BoardCell& operator()(int x, int y) { return cells_[Index(x, y)]; }
-  const BoardCell& operator()(int x, int y) const { return cells_[Index(x, y)]; }
+  BoardCell& operator()(int x, int y) { return cells_[CellIndex(x, y)]; }
+  const BoardCell& operator()(int x, int y) const { return cells_[CellIndex(x, y)]; }
 
   // Column by column, and within a column row by row.
   void Empty() {
@@ -34,9 +39,6 @@ class Board {
   }
 
  private:
-  static constexpr std::size_t Index(int x, int y) {
-    return static_cast<std::size_t>((x - 1) * kRows + (y - 1));
-  }
   std::array<BoardCell, kColumns * kRows> cells_{};
 };
 

@@ -1,5 +1,6 @@
 // The fall tick and the placing of each new piece.
 #include "drawing/palette.h"
+#include "forms/rounding.h"
 #include "rules/game.h"
 #include "rules/spawn.h"
 
@@ -40,7 +41,7 @@ bool Game::NextPiece() {
     return false;
   }
   Piece = cells;
-  PieceType = static_cast<std::int16_t>(type);
+  PieceType = forms::ToInt16(type);
   return true;
 }
 

@@ -29,12 +29,14 @@ struct GameState {
 inline constexpr int kRowsMax = 32767;
 inline constexpr int kFlashPauseMs = 50;
 inline constexpr int kStartIntervalMs = 700;
+inline constexpr int kIntervalAtFortyRowsMs = 20;
+inline constexpr int kFastestIntervalMs = 1;
 
 // Fall interval in milliseconds once Rows reaches a multiple of ten.
 constexpr int FallIntervalMs(int rows) {
   if (rows <= 30) return kStartIntervalMs - rows / 10;
-  if (rows == 40) return 20;
-  return 1;
+  if (rows == 40) return kIntervalAtFortyRowsMs;
+  return kFastestIntervalMs;
 }
 constexpr int LevelFor(int rows) {
   return rows / 5 + 1;

@@ -6,6 +6,8 @@
 namespace rules {
 namespace {
 
+constexpr int kFlashColorIndexes[] = {6, 7, 6};
+
 int LowestFullRow(const Board& board) {
   for (int y = kRows; y >= 1; --y) {
     bool full = true;
@@ -21,9 +23,10 @@ void Game::ClearFullRows() {
   const drawing::Palette& colors = playfield_.Colors();
   forms::PictureBox& picture = playfield_.Picture();
   for (int y = LowestFullRow(Board); y != 0; y = LowestFullRow(Board)) {
-    // Yellow, cyan, yellow, each put on screen at once and held for a moment.
-    for (int flash : {6, 7, 6}) {
-      playfield_.FillRow(static_cast<std::int16_t>(y), colors.Colors(flash, drawing::kFill));
+    // Yellow, cyan, yellow: the fills of the palette entries 6 and 7, each put on screen at once
+    // and held for a moment.
+    for (int flash : kFlashColorIndexes) {
+      playfield_.FillRow(forms::ToInt16(y), colors.Colors(flash, drawing::kFill));
       picture.Refresh();
       runtime_.Sleep(kFlashPauseMs);
     }

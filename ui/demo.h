@@ -29,13 +29,10 @@ class Demo {
   // One step of the animation, the event of Timer2.
   void DemoStep();
 
-  const DemoCell& DemoGrid(int x, int y) const { return grid_[Index(x, y)]; }
+  const DemoCell& DemoGrid(int x, int y) const { return grid_[rules::CellIndex(x, y)]; }
 
  private:
-  static constexpr std::size_t Index(int x, int y) {
-    return static_cast<std::size_t>((x - 1) * rules::kRows + (y - 1));
-  }
-  DemoCell& Cell(int x, int y) { return grid_[Index(x, y)]; }
+  DemoCell& Cell(int x, int y) { return grid_[rules::CellIndex(x, y)]; }
   void ForEachCell(void (*change)(DemoCell&));
 
   forms::PictureBox& picture_;

@@ -7,7 +7,7 @@
 namespace ui {
 
 FrmInfo::FrmInfo(forms::Runtime& runtime, forms::Form& owner)
-    : runtime_(runtime), form_(runtime.CreateForm(FrmInfoSpec(), &owner)) {
+    : runtime_(runtime), form_(runtime.CreateForm(FrmInfoLayout(), &owner)) {
   form_->GetButton("cmdOK").OnClick([this] { cmdOK_Click(); });
   form_->GetLabel("Label3").OnClick([this] { Label3_Click(); });
 }

@@ -7,14 +7,14 @@ namespace ui {
 
 FrmMain::FrmMain(forms::Runtime& runtime)
     : runtime_(runtime),
-      form_(runtime.CreateForm(FrmMainSpec(), nullptr)),
+      form_(runtime.CreateForm(FrmMainLayout(), nullptr)),
       picture1_(form_->GetPicture("Picture1")),
       lbl_score_(form_->GetLabel("lblScore")),
       lbl_level_(form_->GetLabel("lblLevel")),
       lbl_demo_(form_->GetLabel("lblDemo")),
       mnu_break_(form_->GetMenuEntry("mnuBreak")),
       mnu_stop_(form_->GetMenuEntry("mnuStop")),
-      timer1_(runtime.CreateTimer(kTimer1DesignIntervalMs)),
+      timer1_(runtime.CreateTimer(kTimer1InitialIntervalMs)),
       timer2_(runtime.CreateTimer(kTimer2IntervalMs)),
       playfield_(picture1_, colors_),
       game_(*this, playfield_, runtime),

@@ -4,16 +4,16 @@ namespace ui {
 namespace {
 
 // The classic small bold status font; a machine without it gets the nearest sans face.
-const forms::FontSpec kStandardFont{"MS Sans Serif", 8.25, false, false};
-const forms::FontSpec kStatusFont{"MS Sans Serif", 8.25, true, false};
-const forms::FontSpec kTitleFont{"MS Sans Serif", 9.75, true, true};
+const forms::FontStyle kStandardFont{"MS Sans Serif", 8.25, false, false};
+const forms::FontStyle kStatusFont{"MS Sans Serif", 8.25, true, false};
+const forms::FontStyle kTitleFont{"MS Sans Serif", 9.75, true, true};
 constexpr char kAuthorLine[] = "The Quenda Stapelo team";
 constexpr char kReadmeSentence[] = "Please see the file readme.txt for the terms of distribution.";
 
 }  // namespace
 
-forms::FormSpec FrmMainSpec() {
-  forms::FormSpec form;
+forms::FormLayout FrmMainLayout() {
+  forms::FormLayout form;
   form.name = "frmMain";
   form.caption = kGameTitle;
   form.client_width = 234;
@@ -56,8 +56,8 @@ forms::FormSpec FrmMainSpec() {
   return form;
 }
 
-forms::FormSpec FrmInfoSpec() {
-  forms::FormSpec form;
+forms::FormLayout FrmInfoLayout() {
+  forms::FormLayout form;
   form.name = "frmInfo";
   form.caption = "Info";
   form.client_width = 227;

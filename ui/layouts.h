@@ -2,14 +2,14 @@
 // the client area at 15 twips to the pixel.
 #pragma once
 
-#include "forms/form_spec.h"
+#include "forms/form_layout.h"
 
 namespace ui {
 
 inline constexpr char kGameTitle[] = "Quenda Stapelo";
 inline constexpr char kContactAddress[] = "dev@quenda.eu";
 
-forms::FormSpec FrmMainSpec();
-forms::FormSpec FrmInfoSpec();
+forms::FormLayout FrmMainLayout();
+forms::FormLayout FrmInfoLayout();
 
 }  // namespace ui

@@ -29,7 +29,7 @@ void HeadlessTimer::Fire() {
 
 // --- HeadlessPictureBox ---
 
-HeadlessPictureBox::HeadlessPictureBox(HeadlessRuntime& runtime, const PictureSpec& layout)
+HeadlessPictureBox::HeadlessPictureBox(HeadlessRuntime& runtime, const PictureLayout& layout)
     : PictureBox(layout.border_width, HeadlessRuntime::kButtonFace),
       runtime_(runtime),
       name_(layout.name) {
@@ -44,16 +44,16 @@ void HeadlessPictureBox::Refresh() {
 
 // --- HeadlessForm ---
 
-HeadlessForm::HeadlessForm(HeadlessRuntime& runtime, const FormSpec& layout, Form* owner)
+HeadlessForm::HeadlessForm(HeadlessRuntime& runtime, const FormLayout& layout, Form* owner)
     : runtime_(runtime), layout_(layout), owner_(owner) {
-  for (const LabelSpec& label : layout.labels)
+  for (const LabelLayout& label : layout.labels)
     labels_.emplace(label.name, std::make_unique<HeadlessLabel>(label));
-  for (const PictureSpec& picture : layout.pictures)
+  for (const PictureLayout& picture : layout.pictures)
     pictures_.emplace(picture.name, std::make_unique<HeadlessPictureBox>(runtime, picture));
-  for (const MenuSpec& menu : layout.menus)
-    for (const MenuEntrySpec& entry : menu.entries)
+  for (const MenuLayout& menu : layout.menus)
+    for (const MenuEntryLayout& entry : menu.entries)
       menu_entries_.emplace(entry.name, std::make_unique<HeadlessMenuEntry>(entry));
-  for (const ButtonSpec& button : layout.buttons)
+  for (const ButtonLayout& button : layout.buttons)
     buttons_.emplace(button.name, std::make_unique<HeadlessButton>(button));
 }
 
@@ -146,7 +146,7 @@ float HeadlessRandom::Rnd() {
 HeadlessRuntime::HeadlessRuntime() : random_(*this) {}
 HeadlessRuntime::~HeadlessRuntime() = default;
 
-std::unique_ptr<Form> HeadlessRuntime::CreateForm(const FormSpec& layout, Form* owner) {
+std::unique_ptr<Form> HeadlessRuntime::CreateForm(const FormLayout& layout, Form* owner) {
   auto form = std::make_unique<HeadlessForm>(*this, layout, owner);
   forms_.push_back(form.get());
   return form;

@@ -50,49 +50,49 @@ class HeadlessTimer final : public Timer {
 
 class HeadlessLabel final : public Label {
  public:
-  explicit HeadlessLabel(const LabelSpec& layout) : layout_(layout), caption_(layout.caption) {}
+  explicit HeadlessLabel(const LabelLayout& layout) : layout_(layout), caption_(layout.caption) {}
   void SetCaption(std::string caption) override { caption_ = std::move(caption); }
   const std::string& Caption() const override { return caption_; }
-  const LabelSpec& Layout() const { return layout_; }
+  const LabelLayout& Layout() const { return layout_; }
   void Click() { RaiseClick(); }
 
  private:
-  LabelSpec layout_;
+  LabelLayout layout_;
   std::string caption_;
 };
 
 class HeadlessMenuEntry final : public MenuEntry {
  public:
-  explicit HeadlessMenuEntry(const MenuEntrySpec& layout) : layout_(layout) {}
+  explicit HeadlessMenuEntry(const MenuEntryLayout& layout) : layout_(layout) {}
   void SetEnabled(bool enabled) override { enabled_ = enabled; }
   bool Enabled() const override { return enabled_; }
   void SetChecked(bool checked) override { checked_ = checked; }
   bool Checked() const override { return checked_; }
-  const MenuEntrySpec& Layout() const { return layout_; }
+  const MenuEntryLayout& Layout() const { return layout_; }
   // A disabled entry ignores its click, like a greyed menu entry.
   void Click() {
     if (enabled_) RaiseClick();
   }
 
  private:
-  MenuEntrySpec layout_;
+  MenuEntryLayout layout_;
   bool enabled_ = true;
   bool checked_ = false;
 };
 
 class HeadlessButton final : public Button {
  public:
-  explicit HeadlessButton(const ButtonSpec& layout) : layout_(layout) {}
-  const ButtonSpec& Layout() const { return layout_; }
+  explicit HeadlessButton(const ButtonLayout& layout) : layout_(layout) {}
+  const ButtonLayout& Layout() const { return layout_; }
   void Click() { RaiseClick(); }
 
  private:
-  ButtonSpec layout_;
+  ButtonLayout layout_;
 };
 
 class HeadlessPictureBox final : public PictureBox {
  public:
-  HeadlessPictureBox(HeadlessRuntime& runtime, const PictureSpec& layout);
+  HeadlessPictureBox(HeadlessRuntime& runtime, const PictureLayout& layout);
   void Refresh() override;
 
   int RefreshCount() const { return refresh_count_; }
@@ -112,7 +112,7 @@ class HeadlessPictureBox final : public PictureBox {
 
 class HeadlessForm final : public Form {
  public:
-  HeadlessForm(HeadlessRuntime& runtime, const FormSpec& layout, Form* owner);
+  HeadlessForm(HeadlessRuntime& runtime, const FormLayout& layout, Form* owner);
   ~HeadlessForm() override;
 
   HeadlessLabel& GetLabel(std::string_view name) override;
@@ -126,7 +126,7 @@ class HeadlessForm final : public Form {
   bool Visible() const override { return visible_; }
   void Close() override;
 
-  const FormSpec& Layout() const { return layout_; }
+  const FormLayout& Layout() const { return layout_; }
   Form* Owner() const { return owner_; }
   bool Closed() const { return closed_; }
   // A key press delivered to the form; ignored while another form's modal box or dialog is open.
@@ -140,7 +140,7 @@ class HeadlessForm final : public Form {
                  std::string_view name);
 
   HeadlessRuntime& runtime_;
-  FormSpec layout_;
+  FormLayout layout_;
   Form* owner_;
   bool visible_ = false;
   bool closed_ = false;
@@ -175,7 +175,7 @@ class HeadlessRuntime final : public Runtime {
   HeadlessRuntime();
   ~HeadlessRuntime() override;
 
-  std::unique_ptr<Form> CreateForm(const FormSpec& layout, Form* owner) override;
+  std::unique_ptr<Form> CreateForm(const FormLayout& layout, Form* owner) override;
   std::unique_ptr<Timer> CreateTimer(int interval_ms) override;
   HeadlessRandom& Rng() override { return random_; }
   Answer AskYesNo(Form& owner, const std::string& prompt, const std::string& title) override;

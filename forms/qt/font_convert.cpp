@@ -4,7 +4,7 @@
 
 namespace forms::qt {
 
-QFont ToFont(const FontSpec& layout, QFont font) {
+QFont ToFont(const FontStyle& layout, QFont font) {
   if (!layout.family.empty()) {
     font.setFamily(QString::fromStdString(layout.family));
     // A family the machine lacks falls back to the nearest sans face.

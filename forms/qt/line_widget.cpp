@@ -10,7 +10,7 @@ namespace {
 constexpr ColorRef kCovered = 1;
 }
 
-LineWidget::LineWidget(const LineSpec& layout, QWidget* parent) : QWidget(parent) {
+LineWidget::LineWidget(const LineLayout& layout, QWidget* parent) : QWidget(parent) {
   const int left = std::min(layout.x1, layout.x2);
   const int top = std::min(layout.y1, layout.y2);
   mask_ = Pixels(std::abs(layout.x2 - layout.x1) + 1, std::abs(layout.y2 - layout.y1) + 1, 0);

@@ -3,14 +3,14 @@
 
 #include <QWidget>
 
-#include "forms/form_spec.h"
+#include "forms/form_layout.h"
 #include "forms/pixels.h"
 
 namespace forms::qt {
 
 class LineWidget final : public QWidget {
  public:
-  LineWidget(const LineSpec& layout, QWidget* parent);
+  LineWidget(const LineLayout& layout, QWidget* parent);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -2,7 +2,7 @@
 
 namespace forms::qt {
 
-QtButton::QtButton(const ButtonSpec& layout, QWidget* parent)
+QtButton::QtButton(const ButtonLayout& layout, QWidget* parent)
     : button_(new QPushButton(QString::fromStdString(layout.caption), parent)) {
   button_->setObjectName(QString::fromStdString(layout.name));
   button_->setAccessibleName(QString::fromStdString(layout.caption));

@@ -10,7 +10,7 @@ namespace forms::qt {
 
 class QtButton final : public QObject, public Button {
  public:
-  QtButton(const ButtonSpec& layout, QWidget* parent);
+  QtButton(const ButtonLayout& layout, QWidget* parent);
 
   QPushButton* Widget() const { return button_; }
 

@@ -1,6 +1,7 @@
 #include "forms/qt/qt_form.h"
 
 #include <array>
+#include <stdexcept>
 
 #include <QApplication>
 #include <QFile>
@@ -24,7 +25,7 @@ QString ToQString(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-Qt::WindowFlags FlagsFor(const FormSpec& layout, bool dialog) {
+Qt::WindowFlags FlagsFor(const FormLayout& layout, bool dialog) {
   Qt::WindowFlags flags = dialog ? Qt::Dialog : Qt::Window;
   // Title only, then whichever boxes the form asks for.
   flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -48,7 +49,7 @@ QIcon LoadIcon(const std::string& base_name) {
   return icon;
 }
 
-QLabel* BuildImage(const ImageSpec& layout, QWidget* parent) {
+QLabel* BuildImage(const ImageLayout& layout, QWidget* parent) {
   auto* image = new QLabel(parent);
   image->setObjectName(ToQString(layout.name));
   image->setAccessibleName(ToQString(layout.name));
@@ -62,7 +63,7 @@ QLabel* BuildImage(const ImageSpec& layout, QWidget* parent) {
 
 }  // namespace
 
-QtForm::QtForm(const FormSpec& layout, QtForm* owner)
+QtForm::QtForm(const FormLayout& layout, QtForm* owner)
     : layout_(layout), owner_window_(owner != nullptr ? owner->Window() : nullptr) {
   const bool dialog = layout_.menus.empty();
   const Qt::WindowFlags flags = FlagsFor(layout_, dialog);
@@ -87,7 +88,6 @@ QtForm::QtForm(const FormSpec& layout, QtForm* owner)
 
 QtForm::~QtForm() {
   qApp->removeEventFilter(this);
-  if (modal_loop_ != nullptr) modal_loop_->quit();
   delete window_.data();
 }
 
@@ -96,11 +96,11 @@ QMainWindow* QtForm::BuildMainWindow(Qt::WindowFlags flags) {
   client_ = new QWidget(main);
   client_->setFixedSize(layout_.client_width, layout_.client_height);
   main->setCentralWidget(client_);
-  for (const MenuSpec& menu_spec : layout_.menus) {
-    QMenu* menu = main->menuBar()->addMenu(ToQString(menu_spec.caption));
-    menu->setObjectName(ToQString(menu_spec.name));
-    menu->setAccessibleName(ToQString(menu_spec.caption).remove(QLatin1Char('&')));
-    for (const MenuEntrySpec& entry : menu_spec.entries) {
+  for (const MenuLayout& menu_layout : layout_.menus) {
+    QMenu* menu = main->menuBar()->addMenu(ToQString(menu_layout.caption));
+    menu->setObjectName(ToQString(menu_layout.name));
+    menu->setAccessibleName(ToQString(menu_layout.caption).remove(QLatin1Char('&')));
+    for (const MenuEntryLayout& entry : menu_layout.entries) {
       if (entry.caption == "-")
         menu->addSeparator()->setObjectName(ToQString(entry.name));
       else
@@ -113,13 +113,13 @@ QMainWindow* QtForm::BuildMainWindow(Qt::WindowFlags flags) {
 }
 
 void QtForm::BuildControls() {
-  for (const LabelSpec& label : layout_.labels)
+  for (const LabelLayout& label : layout_.labels)
     labels_.emplace(label.name, std::make_unique<QtLabel>(label, client_));
-  for (const PictureSpec& picture : layout_.pictures)
+  for (const PictureLayout& picture : layout_.pictures)
     pictures_.emplace(picture.name, std::make_unique<QtPictureBox>(picture, client_));
-  for (const ImageSpec& image : layout_.images) BuildImage(image, client_);
-  for (const LineSpec& line : layout_.lines) new LineWidget(line, client_);
-  for (const ButtonSpec& button : layout_.buttons)
+  for (const ImageLayout& image : layout_.images) BuildImage(image, client_);
+  for (const LineLayout& line : layout_.lines) new LineWidget(line, client_);
+  for (const ButtonLayout& button : layout_.buttons)
     buttons_.emplace(button.name, std::make_unique<QtButton>(button, client_));
 }
 
@@ -161,24 +161,16 @@ void QtForm::Show() {
 }
 
 void QtForm::ShowModal() {
+  auto* dialog = qobject_cast<QDialog*>(window_.data());
+  // A form with menus is a main window; the game shows only its dialogs modally.
+  if (dialog == nullptr) throw std::logic_error("only a form without menus can be shown modally");
   PlaceOnOwner();
-  if (auto* dialog = qobject_cast<QDialog*>(window_.data())) {
-    // Returns when Hide() hides the dialog.
-    dialog->exec();
-    return;
-  }
-  window_->setWindowModality(Qt::ApplicationModal);
-  window_->show();
-  QEventLoop loop;
-  modal_loop_ = &loop;
-  loop.exec(QEventLoop::DialogExec);
-  modal_loop_ = nullptr;
-  if (window_) window_->setWindowModality(Qt::NonModal);
+  // Returns when Hide() hides the dialog; Qt's own modal loop copes with the form going away.
+  dialog->exec();
 }
 
 void QtForm::Hide() {
   window_->hide();
-  if (modal_loop_ != nullptr) modal_loop_->quit();
 }
 
 bool QtForm::Visible() const {
@@ -190,7 +182,6 @@ void QtForm::Close() {
     dialog->done(QDialog::Rejected);  // close() would land in the reject() that ignores it
   else
     window_->close();
-  if (modal_loop_ != nullptr) modal_loop_->quit();
 }
 
 bool QtForm::IsInWindow(QObject* object) const {

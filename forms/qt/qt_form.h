@@ -1,4 +1,4 @@
-// One window built from a FormSpec: a main window with a menu bar when the layout has menus,
+// One window built from a FormLayout: a main window with a menu bar when the layout has menus,
 // otherwise a dialog. It previews the arrow keys for the game, whatever control has focus.
 #pragma once
 
@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include <QEventLoop>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -30,7 +29,7 @@ class NoSuchControl : public std::logic_error {
 
 class QtForm final : public QObject, public Form {
  public:
-  QtForm(const FormSpec& layout, QtForm* owner);
+  QtForm(const FormLayout& layout, QtForm* owner);
   ~QtForm() override;
 
   QtLabel& GetLabel(std::string_view name) override;
@@ -61,12 +60,11 @@ class QtForm final : public QObject, public Form {
   bool IsInWindow(QObject* object) const;
   void PlaceOnOwner();
 
-  FormSpec layout_;
+  FormLayout layout_;
   QPointer<QWidget> owner_window_;
   // The owner may delete our window with its own; QPointer notices.
   QPointer<QWidget> window_;
   QWidget* client_ = nullptr;
-  QEventLoop* modal_loop_ = nullptr;
   std::map<std::string, std::unique_ptr<QtLabel>, std::less<>> labels_;
   std::map<std::string, std::unique_ptr<QtPictureBox>, std::less<>> pictures_;
   std::map<std::string, std::unique_ptr<QtMenuEntry>, std::less<>> menu_entries_;

@@ -26,7 +26,7 @@ Qt::Alignment ToAlignment(Align align) {
 
 }  // namespace
 
-QtLabel::QtLabel(const LabelSpec& layout, QWidget* parent)
+QtLabel::QtLabel(const LabelLayout& layout, QWidget* parent)
     : name_(layout.name), place_(layout.place), align_(layout.align), label_(new QLabel(parent)) {
   label_->setObjectName(QString::fromStdString(layout.name));
   label_->setGeometry(layout.place.left, layout.place.top, layout.place.width, layout.place.height);

@@ -12,7 +12,7 @@ namespace forms::qt {
 
 class QtLabel final : public QObject, public Label {
  public:
-  QtLabel(const LabelSpec& layout, QWidget* parent);
+  QtLabel(const LabelLayout& layout, QWidget* parent);
 
   void SetCaption(std::string caption) override;
   const std::string& Caption() const override { return caption_; }

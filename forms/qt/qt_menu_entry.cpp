@@ -4,7 +4,7 @@
 
 namespace forms::qt {
 
-QtMenuEntry::QtMenuEntry(const MenuEntrySpec& layout, QMenu* menu)
+QtMenuEntry::QtMenuEntry(const MenuEntryLayout& layout, QMenu* menu)
     : action_(menu->addAction(QString::fromStdString(layout.caption))) {
   action_->setObjectName(QString::fromStdString(layout.name));
   if (!layout.shortcut.empty())

@@ -11,7 +11,7 @@ namespace forms::qt {
 
 class QtMenuEntry final : public QObject, public MenuEntry {
  public:
-  QtMenuEntry(const MenuEntrySpec& layout, QMenu* menu);
+  QtMenuEntry(const MenuEntryLayout& layout, QMenu* menu);
 
   // Qt greys a disabled action and ignores both its click and its shortcut.
   void SetEnabled(bool enabled) override { action_->setEnabled(enabled); }

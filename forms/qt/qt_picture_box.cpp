@@ -9,7 +9,7 @@
 
 namespace forms::qt {
 
-QtPictureBox::QtPictureBox(const PictureSpec& layout, QWidget* parent)
+QtPictureBox::QtPictureBox(const PictureLayout& layout, QWidget* parent)
     : PictureBox(layout.border_width, ToColorRef(QApplication::palette().color(QPalette::Button))),
       widget_(new PictureWidget(Buffer(), layout.border_width, parent)) {
   widget_->setObjectName(QString::fromStdString(layout.name));

@@ -13,7 +13,7 @@ class PictureWidget;
 
 class QtPictureBox final : public PictureBox {
  public:
-  QtPictureBox(const PictureSpec& layout, QWidget* parent);
+  QtPictureBox(const PictureLayout& layout, QWidget* parent);
 
   void Refresh() override;
 

@@ -29,7 +29,7 @@ QtRuntime::QtRuntime() : random_(&SystemClockTicks) {
   InstallFontSubstitutes();
 }
 
-std::unique_ptr<Form> QtRuntime::CreateForm(const FormSpec& layout, Form* owner) {
+std::unique_ptr<Form> QtRuntime::CreateForm(const FormLayout& layout, Form* owner) {
   return std::make_unique<QtForm>(layout, dynamic_cast<QtForm*>(owner));
 }
 

@@ -14,7 +14,7 @@ class QtRuntime final : public Runtime {
  public:
   QtRuntime();
 
-  std::unique_ptr<Form> CreateForm(const FormSpec& layout, Form* owner) override;
+  std::unique_ptr<Form> CreateForm(const FormLayout& layout, Form* owner) override;
   std::unique_ptr<Timer> CreateTimer(int interval_ms) override;
   Random& Rng() override { return random_; }
 

@@ -50,7 +50,7 @@ class PlayfieldTest : public ::testing::Test {
 
   forms::headless::HeadlessRuntime runtime;
   forms::headless::HeadlessPictureBox picture{runtime,
-                                              forms::PictureSpec{"Picture1", {8, 8, 85, 160}, 2}};
+                                              forms::PictureLayout{"Picture1", {8, 8, 85, 160}, 2}};
   Palette palette;
   Playfield playfield{picture, palette};
 };

@@ -11,8 +11,8 @@
 namespace forms::headless {
 namespace {
 
-FormSpec Named(const std::string& name) {
-  FormSpec layout;
+FormLayout Named(const std::string& name) {
+  FormLayout layout;
   layout.name = name;
   return layout;
 }
@@ -160,8 +160,8 @@ TEST_F(HeadlessRuntimeTest, ScriptedNumbersComeFirstThenTheClockSeededGenerator)
 }
 
 TEST_F(HeadlessRuntimeTest, RefreshIsLoggedAndShowsTheBufferOfThatMoment) {
-  FormSpec layout = Named("frmMain");
-  layout.pictures.push_back(PictureSpec{"Picture1", {8, 8, 85, 160}, 2});
+  FormLayout layout = Named("frmMain");
+  layout.pictures.push_back(PictureLayout{"Picture1", {8, 8, 85, 160}, 2});
   std::unique_ptr<Form> form = runtime.CreateForm(layout, nullptr);
   HeadlessPictureBox& picture = runtime.FormNamed("frmMain").GetPicture("Picture1");
   std::vector<ColorRef> seen;

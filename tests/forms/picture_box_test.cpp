@@ -32,7 +32,7 @@ class PictureBoxSize : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(PictureBoxSize, DrawingAreaIsTheOuterSizeLessTheBorderOnEachSide) {
   HeadlessRuntime runtime;
   const SizeCase& c = GetParam();
-  HeadlessPictureBox picture(runtime, PictureSpec{"Picture1", {0, 0, 10, 10}, c.border});
+  HeadlessPictureBox picture(runtime, PictureLayout{"Picture1", {0, 0, 10, 10}, c.border});
   picture.SetOuterSize(c.outer_width, c.outer_height);
   EXPECT_EQ(picture.OuterWidth(), c.outer_width);
   EXPECT_EQ(picture.OuterHeight(), c.outer_height);
@@ -45,9 +45,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PictureBoxSize,
                                            SizeCase{110, 160, 2, 106, 156},
                                            SizeCase{85, 160, 0, 85, 160}, SizeCase{3, 5, 2, 0, 1}));
 
-TEST(PictureBox, TakesItsSizeFromTheSpecAndStartsInTheButtonFaceColour) {
+TEST(PictureBox, TakesItsSizeFromItsLayoutAndStartsInTheButtonFaceColour) {
   HeadlessRuntime runtime;
-  HeadlessPictureBox picture(runtime, PictureSpec{"Picture1", {8, 8, 85, 160}, 2});
+  HeadlessPictureBox picture(runtime, PictureLayout{"Picture1", {8, 8, 85, 160}, 2});
   EXPECT_EQ(picture.Buffer().Width(), 81);
   EXPECT_EQ(picture.Buffer().Height(), 156);
   EXPECT_EQ(picture.BackColor(), HeadlessRuntime::kButtonFace);
@@ -56,7 +56,7 @@ TEST(PictureBox, TakesItsSizeFromTheSpecAndStartsInTheButtonFaceColour) {
 
 TEST(PictureBox, RoundsFloatCoordinatesHalfToEven) {
   HeadlessRuntime runtime;
-  HeadlessPictureBox picture(runtime, PictureSpec{"Picture1", {0, 0, 24, 24}, 2});
+  HeadlessPictureBox picture(runtime, PictureLayout{"Picture1", {0, 0, 24, 24}, 2});
 
   // 2.5 -> 2, 3.5 -> 4, 4.5 -> 4, 5.5 -> 6: the box spans columns 2..4 and rows 4..6.
   picture.Box(2.5f, 3.5f, 4.5f, 5.5f, kInk);
@@ -74,7 +74,7 @@ TEST(PictureBox, RoundsFloatCoordinatesHalfToEven) {
 
 TEST(PictureBox, ClearReturnsEveryPixelToTheBackground) {
   HeadlessRuntime runtime;
-  HeadlessPictureBox picture(runtime, PictureSpec{"Picture1", {0, 0, 85, 160}, 2});
+  HeadlessPictureBox picture(runtime, PictureLayout{"Picture1", {0, 0, 85, 160}, 2});
   picture.Box(0, 0, 80, 155, kInk);
   picture.Clear();
   EXPECT_TRUE(Painted(picture.Buffer()).empty());

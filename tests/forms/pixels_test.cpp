@@ -119,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"BoxBelowBuffer", true, 1, 5, 3, 9, {}},
                       ClipCase{"LineFromOutside", false, -3, 2, 3, 2, Rect(0, 2, 2, 2)},
                       ClipCase{"LineIntoOutside", false, 3, 4, 3, 9, {{3, 4}}},
-                      ClipCase{"LineWhollyOutside", false, -5, -1, 10, -1, {}}),
+                      ClipCase{"LineWhollyOutside", false, -5, -1, 10, -1, {}},
+                      ClipCase{"UprightLineBelowBuffer", false, 3, 7, 3, 12, {}},
+                      ClipCase{"UprightLineAboveBuffer", false, 3, -9, 3, -2, {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A 3 by 2 block whose pixels all differ, copied in at places inside and across the edges: each

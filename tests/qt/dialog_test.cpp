@@ -35,9 +35,9 @@ class DialogTest : public ::testing::Test {
   }
 
   QtRuntime runtime_;
-  std::unique_ptr<Form> main_form_ = runtime_.CreateForm(testing::MainSpec(), nullptr);
+  std::unique_ptr<Form> main_form_ = runtime_.CreateForm(testing::MainLayout(), nullptr);
   QtForm& main_ = testing::AsQt(*main_form_);
-  std::unique_ptr<Form> dialog_form_ = runtime_.CreateForm(testing::DialogSpec(), &main_);
+  std::unique_ptr<Form> dialog_form_ = runtime_.CreateForm(testing::DialogLayout(), &main_);
   QtForm& dialog_ = testing::AsQt(*dialog_form_);
   int ok_clicks_ = 0;
 };

@@ -1,4 +1,4 @@
-// Windows and controls come out of a FormSpec at their exact places and with their settings.
+// Windows and controls come out of a FormLayout at their exact places and with their settings.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -13,12 +13,12 @@ namespace forms::qt {
 namespace {
 
 using testing::AsQt;
-using testing::DialogSpec;
-using testing::MainSpec;
+using testing::DialogLayout;
+using testing::MainLayout;
 
 TEST(QtForm, MainWindowHasAFixedClientAreaUnderItsMenuAndControlsAtTheirPlaces) {
   QtRuntime runtime;
-  auto form = runtime.CreateForm(MainSpec(), nullptr);
+  auto form = runtime.CreateForm(MainLayout(), nullptr);
   QtForm& main = AsQt(*form);
   testing::ShowActive(main);
   QWidget* window = main.Window();
@@ -63,8 +63,8 @@ TEST(QtForm, MainWindowHasAFixedClientAreaUnderItsMenuAndControlsAtTheirPlaces) 
 
 TEST(QtForm, DialogWithoutControlBoxHasATitleOnlyAndOnlyItsButtonTakesFocus) {
   QtRuntime runtime;
-  auto owner = runtime.CreateForm(MainSpec(), nullptr);
-  auto form = runtime.CreateForm(DialogSpec(), owner.get());
+  auto owner = runtime.CreateForm(MainLayout(), nullptr);
+  auto form = runtime.CreateForm(DialogLayout(), owner.get());
   QtForm& dialog = AsQt(*form);
   const Qt::WindowFlags flags = dialog.Window()->windowFlags();
 
@@ -83,8 +83,8 @@ TEST(QtForm, DialogWithoutControlBoxHasATitleOnlyAndOnlyItsButtonTakesFocus) {
 
 TEST(QtLabel, LinkLabelShowsAHandAndAClickRaisesItsClick) {
   QtRuntime runtime;
-  auto owner = runtime.CreateForm(MainSpec(), nullptr);
-  auto form = runtime.CreateForm(DialogSpec(), owner.get());
+  auto owner = runtime.CreateForm(MainLayout(), nullptr);
+  auto form = runtime.CreateForm(DialogLayout(), owner.get());
   QtForm& dialog = AsQt(*form);
   testing::ShowActive(dialog);
   QtLabel& mail = dialog.GetLabel("Label3");

@@ -35,7 +35,7 @@ class KeyPreviewTest : public ::testing::Test {
   QMenuBar* MenuBar() const { return qobject_cast<QMainWindow*>(main_.Window())->menuBar(); }
 
   QtRuntime runtime_;
-  std::unique_ptr<Form> form_ = runtime_.CreateForm(testing::MainSpec(), nullptr);
+  std::unique_ptr<Form> form_ = runtime_.CreateForm(testing::MainLayout(), nullptr);
   QtForm& main_ = testing::AsQt(*form_);
   std::vector<Press> presses_;
 };

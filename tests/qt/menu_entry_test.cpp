@@ -27,7 +27,7 @@ class MenuEntryTest : public ::testing::Test {
   }
 
   QtRuntime runtime_;
-  std::unique_ptr<Form> form_ = runtime_.CreateForm(testing::MainSpec(), nullptr);
+  std::unique_ptr<Form> form_ = runtime_.CreateForm(testing::MainLayout(), nullptr);
   QtForm& main_ = testing::AsQt(*form_);
 };
 

@@ -18,7 +18,7 @@ struct AnswerCase {
 
 TEST(AskYesNo, ShowsAQuestionOnTheOwnerAndReturnsThePlayersAnswer) {
   QtRuntime runtime;
-  auto form = runtime.CreateForm(testing::MainSpec(), nullptr);
+  auto form = runtime.CreateForm(testing::MainLayout(), nullptr);
   QtForm& main = testing::AsQt(*form);
   testing::ShowActive(main);
 

@@ -43,7 +43,7 @@ class PictureBoxTest : public ::testing::Test {
   }
 
   QtRuntime runtime_;
-  std::unique_ptr<Form> form_ = runtime_.CreateForm(testing::MainSpec(), nullptr);
+  std::unique_ptr<Form> form_ = runtime_.CreateForm(testing::MainLayout(), nullptr);
   QtForm& main_ = testing::AsQt(*form_);
   QtPictureBox& picture_ = main_.GetPicture("Picture1");
   QWidget* widget_ = picture_.Widget();

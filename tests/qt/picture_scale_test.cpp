@@ -14,7 +14,7 @@ TEST(PictureScale, EveryBufferPixelIsAnExactBlockOfDevicePixels) {
   const int factor = qEnvironmentVariableIntValue("QT_SCALE_FACTOR");
   ASSERT_GE(factor, 2) << "run with QT_SCALE_FACTOR=2 or 3";
   QtRuntime runtime;
-  auto form = runtime.CreateForm(testing::MainSpec(), nullptr);
+  auto form = runtime.CreateForm(testing::MainLayout(), nullptr);
   QtForm& main = testing::AsQt(*form);
   testing::ShowActive(main);
   QtPictureBox& picture = main.GetPicture("Picture1");

@@ -8,8 +8,8 @@
 
 namespace forms::qt::testing {
 
-FormSpec MainSpec() {
-  FormSpec layout;
+FormLayout MainLayout() {
+  FormLayout layout;
   layout.name = "frmMain";
   layout.caption = "Quenda Stapelo";
   layout.client_width = 234;
@@ -21,13 +21,13 @@ FormSpec MainSpec() {
                     {"mnuBreak", "&Break", "Ctrl+B"},
                     {"mnuSeperator1", "-", ""},
                     {"mnuQuit", "&Quit", ""}}}};
-  LabelSpec score;
+  LabelLayout score;
   score.name = "lblScore";
   score.place = {168, 8, 57, 17};
   score.caption = "0";
   score.border = true;
   score.align = Align::Right;
-  LabelSpec demo;
+  LabelLayout demo;
   demo.name = "lblDemo";
   demo.place = {120, 152, 105, 17};
   demo.align = Align::Center;
@@ -39,8 +39,8 @@ FormSpec MainSpec() {
   return layout;
 }
 
-FormSpec DialogSpec() {
-  FormSpec layout;
+FormLayout DialogLayout() {
+  FormLayout layout;
   layout.name = "frmInfo";
   layout.caption = "Info";
   layout.client_width = 227;
@@ -48,7 +48,7 @@ FormSpec DialogSpec() {
   layout.min_button = false;
   layout.control_box = false;
   layout.start_position = StartPosition::CenterOwner;
-  LabelSpec mail;
+  LabelLayout mail;
   mail.name = "Label3";
   mail.place = {96, 48, 81, 17};
   mail.caption = "someone@example.org";

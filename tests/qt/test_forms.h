@@ -6,16 +6,16 @@
 
 #include <QWidget>
 
-#include "forms/form_spec.h"
+#include "forms/form_layout.h"
 #include "forms/qt/qt_form.h"
 #include "forms/qt/qt_runtime.h"
 
 namespace forms::qt::testing {
 
 // A main window: a menu with shortcuts, a border label, a small picture, a line and a button.
-FormSpec MainSpec();
+FormLayout MainLayout();
 // A dialog without control box, centred on its owner, with a default OK button.
-FormSpec DialogSpec();
+FormLayout DialogLayout();
 
 QtForm& AsQt(Form& form);
 

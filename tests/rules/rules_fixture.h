@@ -86,10 +86,10 @@ class RulesTest : public ::testing::Test {
     });
   }
 
-  static forms::FormSpec MainSpec() {
-    forms::FormSpec layout;
+  static forms::FormLayout MainLayout() {
+    forms::FormLayout layout;
     layout.name = "frmMain";
-    layout.pictures.push_back(forms::PictureSpec{"Picture1", {8, 8, 85, 160}, 2});
+    layout.pictures.push_back(forms::PictureLayout{"Picture1", {8, 8, 85, 160}, 2});
     return layout;
   }
 
@@ -220,7 +220,7 @@ class RulesTest : public ::testing::Test {
   }
 
   HeadlessRuntime runtime;
-  std::unique_ptr<forms::Form> form = runtime.CreateForm(MainSpec(), nullptr);
+  std::unique_ptr<forms::Form> form = runtime.CreateForm(MainLayout(), nullptr);
   HeadlessPictureBox& picture = runtime.FormNamed("frmMain").GetPicture("Picture1");
   drawing::Palette palette;
   drawing::Playfield playfield{picture, palette};
@@ -229,7 +229,8 @@ class RulesTest : public ::testing::Test {
   FakeWindow window{runtime, [this](const std::string& change) { OnCaption(change); }};
   Game game{window, playfield, runtime};
 
-  HeadlessPictureBox expected_picture{runtime, forms::PictureSpec{"Expected", {0, 0, 85, 160}, 2}};
+  HeadlessPictureBox expected_picture{runtime,
+                                      forms::PictureLayout{"Expected", {0, 0, 85, 160}, 2}};
   drawing::Playfield expected_playfield{expected_picture, palette};
 };
 

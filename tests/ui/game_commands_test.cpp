@@ -156,7 +156,6 @@ TEST_F(StartUp, PaletteTakesTheBackgroundOfThePlayfield) {
 }
 
 TEST_F(StartUp, QuitClosesTheWindow) {
-  Entry("mnuQuit");
   Form().GetMenuEntry("mnuQuit").Click();
   EXPECT_TRUE(Form().Closed());
 }

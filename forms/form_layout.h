@@ -21,37 +21,37 @@ enum class Align { Left, Right, Center };
 
 // An empty family and zero points mean the form's standard font. A family the machine lacks falls
 // back to the nearest sans face.
-struct FontSpec {
+struct FontStyle {
   std::string family{};
   double points = 0.0;
   bool bold = false;
   bool underline = false;
 };
 
-struct LabelSpec {
+struct LabelLayout {
   std::string name{};
   Place place{};
   std::string caption{};
   bool border = false;  // single-line sunken border
   Align align = Align::Left;
-  FontSpec font{};
+  FontStyle font{};
   std::optional<ColorRef> fore_color{};
   bool link = false;  // reacts to a click: shows the hand cursor
 };
 
-struct PictureSpec {
+struct PictureLayout {
   std::string name{};
   Place place{};
   int border_width = 2;  // the sunken 3D border inside the outer size
 };
 
-struct ImageSpec {
+struct ImageLayout {
   std::string name{};
   Place place{};
   std::string resource{};  // file name under assets/, e.g. "logo.png"
 };
 
-struct LineSpec {
+struct LineLayout {
   std::string name{};
   int x1 = 0;
   int y1 = 0;
@@ -59,7 +59,7 @@ struct LineSpec {
   int y2 = 0;
 };
 
-struct ButtonSpec {
+struct ButtonLayout {
   std::string name{};
   Place place{};
   std::string caption{};
@@ -67,21 +67,21 @@ struct ButtonSpec {
 };
 
 // A caption of "-" is a separator line. "&" marks the access key; the shortcut reads "Ctrl+N".
-struct MenuEntrySpec {
+struct MenuEntryLayout {
   std::string name{};
   std::string caption{};
   std::string shortcut{};
 };
 
-struct MenuSpec {
+struct MenuLayout {
   std::string name{};
   std::string caption{};
-  std::vector<MenuEntrySpec> entries{};
+  std::vector<MenuEntryLayout> entries{};
 };
 
 enum class StartPosition { SystemDefault, CenterOwner };
 
-struct FormSpec {
+struct FormLayout {
   std::string name{};
   std::string caption{};
   int client_width = 0;
@@ -90,14 +90,14 @@ struct FormSpec {
   bool max_button = false;
   bool control_box = true;  // system menu and close box
   std::string icon;         // base name of the icon files under assets/icons/, or empty
-  FontSpec font{};  // the standard font of the form's controls; the menus keep the desktop's
+  FontStyle font{};  // the standard font of the form's controls; the menus keep the desktop's
   StartPosition start_position = StartPosition::SystemDefault;
-  std::vector<MenuSpec> menus;
-  std::vector<LabelSpec> labels;
-  std::vector<PictureSpec> pictures;
-  std::vector<ImageSpec> images;
-  std::vector<LineSpec> lines;
-  std::vector<ButtonSpec> buttons;
+  std::vector<MenuLayout> menus;
+  std::vector<LabelLayout> labels;
+  std::vector<PictureLayout> pictures;
+  std::vector<ImageLayout> images;
+  std::vector<LineLayout> lines;
+  std::vector<ButtonLayout> buttons;
 };
 
 }  // namespace forms
