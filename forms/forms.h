@@ -56,12 +56,10 @@ class Timer {
   Handler on_timer_;
 };
 
-class Label {
+// A control that reports a click of the mouse (or of its shortcut) to one handler.
+class Clickable {
  public:
-  virtual ~Label() = default;
-  virtual void SetCaption(std::string caption) = 0;
-  virtual const std::string& Caption() const = 0;
-
+  virtual ~Clickable() = default;
   void OnClick(Handler handler) { on_click_ = std::move(handler); }
 
  protected:
@@ -73,40 +71,22 @@ class Label {
   Handler on_click_;
 };
 
-class MenuEntry {
+class Label : public Clickable {
  public:
-  virtual ~MenuEntry() = default;
+  virtual void SetCaption(std::string caption) = 0;
+  virtual const std::string& Caption() const = 0;
+};
+
+class MenuEntry : public Clickable {
+ public:
   // A disabled entry is greyed and ignores both its click and its shortcut.
   virtual void SetEnabled(bool enabled) = 0;
   virtual bool Enabled() const = 0;
   virtual void SetChecked(bool checked) = 0;
   virtual bool Checked() const = 0;
-
-  void OnClick(Handler handler) { on_click_ = std::move(handler); }
-
- protected:
-  void RaiseClick() {
-    if (on_click_) on_click_();
-  }
-
- private:
-  Handler on_click_;
 };
 
-class Button {
- public:
-  virtual ~Button() = default;
-
-  void OnClick(Handler handler) { on_click_ = std::move(handler); }
-
- protected:
-  void RaiseClick() {
-    if (on_click_) on_click_();
-  }
-
- private:
-  Handler on_click_;
-};
+class Button : public Clickable {};
 
 // A retained picture box. Everything drawn stays in its pixel buffer until cleared or drawn over;
 // the screen shows the buffer at the next repaint after the running handler returns, or at once

@@ -47,39 +47,31 @@ void HeadlessPictureBox::Refresh() {
 HeadlessForm::HeadlessForm(HeadlessRuntime& runtime, const FormLayout& layout, Form* owner)
     : runtime_(runtime), layout_(layout), owner_(owner) {
   for (const LabelLayout& label : layout.labels)
-    labels_.emplace(label.name, std::make_unique<HeadlessLabel>(label));
+    labels_.Add(label.name, std::make_unique<HeadlessLabel>(label));
   for (const PictureLayout& picture : layout.pictures)
-    pictures_.emplace(picture.name, std::make_unique<HeadlessPictureBox>(runtime, picture));
+    pictures_.Add(picture.name, std::make_unique<HeadlessPictureBox>(runtime, picture));
   for (const MenuLayout& menu : layout.menus)
     for (const MenuEntryLayout& entry : menu.entries)
-      menu_entries_.emplace(entry.name, std::make_unique<HeadlessMenuEntry>(entry));
+      menu_entries_.Add(entry.name, std::make_unique<HeadlessMenuEntry>(entry));
   for (const ButtonLayout& button : layout.buttons)
-    buttons_.emplace(button.name, std::make_unique<HeadlessButton>(button));
+    buttons_.Add(button.name, std::make_unique<HeadlessButton>(button));
 }
 
 HeadlessForm::~HeadlessForm() {
   std::erase(runtime_.forms_, this);
 }
 
-template <typename T>
-T& HeadlessForm::Find(std::map<std::string, std::unique_ptr<T>, std::less<>>& controls,
-                      std::string_view name) {
-  auto it = controls.find(name);
-  if (it == controls.end()) throw ScriptError("no control named " + std::string(name));
-  return *it->second;
-}
-
 HeadlessLabel& HeadlessForm::GetLabel(std::string_view name) {
-  return Find(labels_, name);
+  return labels_[name];
 }
 HeadlessPictureBox& HeadlessForm::GetPicture(std::string_view name) {
-  return Find(pictures_, name);
+  return pictures_[name];
 }
 HeadlessMenuEntry& HeadlessForm::GetMenuEntry(std::string_view name) {
-  return Find(menu_entries_, name);
+  return menu_entries_[name];
 }
 HeadlessButton& HeadlessForm::GetButton(std::string_view name) {
-  return Find(buttons_, name);
+  return buttons_[name];
 }
 
 void HeadlessForm::Show() {

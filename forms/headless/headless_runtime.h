@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "forms/clock_random.h"
+#include "forms/controls.h"
 #include "forms/forms.h"
 
 namespace forms::headless {
@@ -135,19 +136,15 @@ class HeadlessForm final : public Form {
   bool PressShortcut(std::string_view shortcut);
 
  private:
-  template <typename T>
-  static T& Find(std::map<std::string, std::unique_ptr<T>, std::less<>>& controls,
-                 std::string_view name);
-
   HeadlessRuntime& runtime_;
   FormLayout layout_;
   Form* owner_;
   bool visible_ = false;
   bool closed_ = false;
-  std::map<std::string, std::unique_ptr<HeadlessLabel>, std::less<>> labels_;
-  std::map<std::string, std::unique_ptr<HeadlessPictureBox>, std::less<>> pictures_;
-  std::map<std::string, std::unique_ptr<HeadlessMenuEntry>, std::less<>> menu_entries_;
-  std::map<std::string, std::unique_ptr<HeadlessButton>, std::less<>> buttons_;
+  Controls<HeadlessLabel> labels_;
+  Controls<HeadlessPictureBox> pictures_;
+  Controls<HeadlessMenuEntry> menu_entries_;
+  Controls<HeadlessButton> buttons_;
 };
 
 // Scripted numbers first, in order; after them a clock-seeded generator on the runtime's clock.

@@ -104,7 +104,7 @@ QMainWindow* QtForm::BuildMainWindow(Qt::WindowFlags flags) {
       if (entry.caption == "-")
         menu->addSeparator()->setObjectName(ToQString(entry.name));
       else
-        menu_entries_.emplace(entry.name, std::make_unique<QtMenuEntry>(entry, menu));
+        menu_entries_.Add(entry.name, std::make_unique<QtMenuEntry>(entry, menu));
     }
   }
   // The window takes the size of menu bar plus client area and keeps it.
@@ -114,34 +114,26 @@ QMainWindow* QtForm::BuildMainWindow(Qt::WindowFlags flags) {
 
 void QtForm::BuildControls() {
   for (const LabelLayout& label : layout_.labels)
-    labels_.emplace(label.name, std::make_unique<QtLabel>(label, client_));
+    labels_.Add(label.name, std::make_unique<QtLabel>(label, client_));
   for (const PictureLayout& picture : layout_.pictures)
-    pictures_.emplace(picture.name, std::make_unique<QtPictureBox>(picture, client_));
+    pictures_.Add(picture.name, std::make_unique<QtPictureBox>(picture, client_));
   for (const ImageLayout& image : layout_.images) BuildImage(image, client_);
   for (const LineLayout& line : layout_.lines) new LineWidget(line, client_);
   for (const ButtonLayout& button : layout_.buttons)
-    buttons_.emplace(button.name, std::make_unique<QtButton>(button, client_));
-}
-
-template <typename T>
-T& QtForm::Find(std::map<std::string, std::unique_ptr<T>, std::less<>>& controls,
-                std::string_view name) {
-  auto it = controls.find(name);
-  if (it == controls.end()) throw NoSuchControl("no control named " + std::string(name));
-  return *it->second;
+    buttons_.Add(button.name, std::make_unique<QtButton>(button, client_));
 }
 
 QtLabel& QtForm::GetLabel(std::string_view name) {
-  return Find(labels_, name);
+  return labels_[name];
 }
 QtPictureBox& QtForm::GetPicture(std::string_view name) {
-  return Find(pictures_, name);
+  return pictures_[name];
 }
 QtMenuEntry& QtForm::GetMenuEntry(std::string_view name) {
-  return Find(menu_entries_, name);
+  return menu_entries_[name];
 }
 QtButton& QtForm::GetButton(std::string_view name) {
-  return Find(buttons_, name);
+  return buttons_[name];
 }
 
 void QtForm::PlaceOnOwner() {

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "forms/controls.h"
 #include "forms/forms.h"
 #include "forms/qt/qt_button.h"
 #include "forms/qt/qt_label.h"
@@ -20,12 +21,6 @@
 class QMainWindow;
 
 namespace forms::qt {
-
-// Thrown when the game names a control its form does not have.
-class NoSuchControl : public std::logic_error {
- public:
-  using std::logic_error::logic_error;
-};
 
 class QtForm final : public QObject, public Form {
  public:
@@ -51,10 +46,6 @@ class QtForm final : public QObject, public Form {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  template <typename T>
-  static T& Find(std::map<std::string, std::unique_ptr<T>, std::less<>>& controls,
-                 std::string_view name);
-
   QMainWindow* BuildMainWindow(Qt::WindowFlags flags);
   void BuildControls();
   bool IsInWindow(QObject* object) const;
@@ -65,10 +56,10 @@ class QtForm final : public QObject, public Form {
   // The owner may delete our window with its own; QPointer notices.
   QPointer<QWidget> window_;
   QWidget* client_ = nullptr;
-  std::map<std::string, std::unique_ptr<QtLabel>, std::less<>> labels_;
-  std::map<std::string, std::unique_ptr<QtPictureBox>, std::less<>> pictures_;
-  std::map<std::string, std::unique_ptr<QtMenuEntry>, std::less<>> menu_entries_;
-  std::map<std::string, std::unique_ptr<QtButton>, std::less<>> buttons_;
+  Controls<QtLabel> labels_;
+  Controls<QtPictureBox> pictures_;
+  Controls<QtMenuEntry> menu_entries_;
+  Controls<QtButton> buttons_;
 };
 
 }  // namespace forms::qt

@@ -141,8 +141,8 @@ TEST_F(HeadlessRuntimeTest, KeysAreIgnoredWhileAMessageBoxIsOpen) {
 TEST_F(HeadlessRuntimeTest, UnknownFormsAndControlsThrow) {
   std::unique_ptr<Form> form = runtime.CreateForm(Named("frmMain"), nullptr);
   EXPECT_THROW(runtime.FormNamed("frmOther"), ScriptError);
-  EXPECT_THROW(form->GetLabel("lblNone"), ScriptError);
-  EXPECT_THROW(form->GetPicture("Picture9"), ScriptError);
+  EXPECT_THROW(form->GetLabel("lblNone"), NoSuchControl);
+  EXPECT_THROW(form->GetPicture("Picture9"), NoSuchControl);
 }
 
 TEST_F(HeadlessRuntimeTest, ScriptedNumbersComeFirstThenTheClockSeededGenerator) {
