@@ -18,8 +18,6 @@ namespace forms {
 // A small picture of fixed size, row by row, for copying into a buffer many times over.
 template <int W, int H>
 struct Block {
-  static constexpr int kWidth = W;
-  static constexpr int kHeight = H;
   std::array<ColorRef, static_cast<std::size_t>(W* H)> pixels{};
 };
 
@@ -50,10 +48,10 @@ class Pixels {
   bool operator==(const Pixels&) const = default;
 
  private:
-  // The game draws thousands of boxes and lines a few pixels long; these paths keep them cheap.
-  static void FillSpan(ColorRef* first, int count, ColorRef color);
+  // A block that reaches past the edge, pixel by pixel; kept out of line so Paint stays small.
   template <int W, int H>
   [[gnu::noinline]] void PaintClipped(const Block<W, H>& block, int x, int y);
+  // Level and upright lines are one span each.
   void Row(int y, int from_x, int to_x, ColorRef color);     // both ends included, clipped
   void Column(int x, int from_y, int to_y, ColorRef color);  // both ends included, clipped
   // The general rule for any other direction; the game itself draws only level and upright lines.
@@ -68,39 +66,6 @@ class Pixels {
   ColorRef back_color_ = 0;
   std::vector<ColorRef> data_;
 };
-
-inline void Pixels::FillSpan(ColorRef* first, int count, ColorRef color) {
-  switch (count) {
-    case 8:
-      first[7] = color;
-      [[fallthrough]];
-    case 7:
-      first[6] = color;
-      [[fallthrough]];
-    case 6:
-      first[5] = color;
-      [[fallthrough]];
-    case 5:
-      first[4] = color;
-      [[fallthrough]];
-    case 4:
-      first[3] = color;
-      [[fallthrough]];
-    case 3:
-      first[2] = color;
-      [[fallthrough]];
-    case 2:
-      first[1] = color;
-      [[fallthrough]];
-    case 1:
-      first[0] = color;
-      [[fallthrough]];
-    case 0:
-      return;
-    default:
-      std::fill_n(first, count, color);
-  }
-}
 
 template <int W, int H>
 inline void Pixels::Paint(const Block<W, H>& block, int x, int y) {
@@ -124,7 +89,8 @@ inline void Pixels::Row(int y, int from_x, int to_x, ColorRef color) {
   const int left = std::max(from_x, 0);
   const int right = std::min(to_x, width_ - 1);
   if (left <= right)
-    FillSpan(data_.data() + static_cast<std::size_t>(y * width_ + left), right - left + 1, color);
+    std::fill_n(data_.data() + static_cast<std::size_t>(y * width_ + left), right - left + 1,
+                color);
 }
 
 inline void Pixels::Column(int x, int from_y, int to_y, ColorRef color) {
@@ -143,7 +109,7 @@ inline void Pixels::FillBox(int x1, int y1, int x2, int y2, ColorRef color) {
   const int bottom = std::min(std::max(y1, y2), height_ - 1);
   if (left > right || top > bottom) return;  // wholly outside the buffer
   ColorRef* row = data_.data() + static_cast<std::size_t>(top * width_ + left);
-  for (int y = top; y <= bottom; ++y, row += width_) FillSpan(row, right - left + 1, color);
+  for (int y = top; y <= bottom; ++y, row += width_) std::fill_n(row, right - left + 1, color);
 }
 
 // A level or upright line is one span without its end pixel; any other goes the long way.

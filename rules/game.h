@@ -75,6 +75,8 @@ class Game : public GameState {
   void AddRow();
 
  private:
+  // The board cells under the piece, made free or marked with its type.
+  void FreePiece();
   void MarkPiece();
 
   GameWindow& window_;

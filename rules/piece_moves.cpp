@@ -20,14 +20,18 @@ bool Game::PieceCanFall() const {
 // All four old cells are freed before any new one is marked, so cells the piece covers before
 // and after the move stay filled.
 void Game::MovePiece(int dx, int dy) {
-  for (int i = 1; i <= kPieceCells; ++i) Board(Piece(i).X, Piece(i).Y) = BoardCell{};
+  FreePiece();
   playfield_.DrawPiece(Piece, 0);
   for (int i = 1; i <= kPieceCells; ++i) {
     Piece(i).X = forms::ToInt16(Piece(i).X + dx);
     Piece(i).Y = forms::ToInt16(Piece(i).Y + dy);
-    Board(Piece(i).X, Piece(i).Y) = BoardCell{true, PieceType};
   }
+  MarkPiece();
   playfield_.DrawPiece(Piece, drawing::ToColorIndex(PieceType));
+}
+
+void Game::FreePiece() {
+  for (int i = 1; i <= kPieceCells; ++i) Board(Piece(i).X, Piece(i).Y) = BoardCell{};
 }
 
 void Game::MarkPiece() {

@@ -77,7 +77,7 @@ bool Game::CanRotate() const {
 void Game::RotatePiece() {
   if (PieceType < 1 || PieceType > 7 || PieceType == kSquare) return;
   const PieceCell pivot = Piece(kPivot[static_cast<std::size_t>(PieceType)]);
-  for (int i = 1; i <= kPieceCells; ++i) Board(Piece(i).X, Piece(i).Y) = BoardCell{};
+  FreePiece();
   for (int i = 1; i <= kPieceCells; ++i) {
     const Cell turned = Turned(Piece(i).X, Piece(i).Y, pivot.X, pivot.Y);
     Piece(i).X = forms::ToInt16(turned.x);
