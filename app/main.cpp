@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the game: the Qt forms run time, then the game window, loaded before it first shows.
 #include <QApplication>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The baseline for the game window's start-up, memory and CPU figures: a Qt window with one empty
 // widget of the game window's client size and nothing else.
 //

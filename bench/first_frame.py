@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Milliseconds from launch until a Qt Widgets program has put its first painted frame on the
 display, median of several launches. Qt's own painting log says when a top-level's backing
 store is flushed to the window; the first such line marks the first frame. The same measure

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game's hot paths cost on the headless run time, and a floor to judge them by: the same
 // pixels written by a plain loop straight into a vector, with no forms layer in between.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the real game window against a bare Qt window of the same client size, on a private
 # Xvfb display:
 #   start-up: from launch until the window is viewable, median of 5 launches after one warm-up

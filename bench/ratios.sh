@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the release preset, runs the benchmarks with repetitions and prints the two ratios that
 # the drawing is held to, from the medians of one run:
 #   a full RedrawBoard within 2x the plain pixel-loop floor;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where board cells sit on the playfield picture box, in pixels of its drawing area.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette: a fill and a border colour for each index 0 to 7. Index 0 is the playfield's
 // background; 1 to 7 are the piece types.
 #pragma once

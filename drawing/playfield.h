@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the board on the playfield picture box: one cell, the active piece, the whole board.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's random numbers: a small 64-bit generator that reseeds from a clock.
 #pragma once
 

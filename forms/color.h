@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour values in the window system's colour-reference layout 0x00BBGGRR.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A form's controls of one kind, owned and looked up by their names.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window described as data: the forms run time builds it, the game only names its controls.
 // Places and sizes are in pixels of the window's client area (15 twips to the pixel).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The services the game needs from a desktop, as a handful of small interfaces.
 //
 // The game was designed against a classic forms run time: timers with a millisecond interval, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The retained drawing surface as a plain pixel buffer. Both the Qt and the headless picture box
 // draw into one of these, so the pixel rules below are written exactly once:
 // - a filled box covers every pixel between its two corners, both corners included;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every fractional value the game turns into a whole number is rounded to the nearest integer,
 // halves to even. The odds of the piece types depend on it, so there is exactly one helper.
 #pragma once

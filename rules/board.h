@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain data of a game: the board and the active piece. Drawing reads these types too, so
 // this header includes nothing of ours.
 #pragma once

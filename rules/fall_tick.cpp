@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fall tick and the placing of each new piece.
 #include "drawing/palette.h"
 #include "forms/rounding.h"

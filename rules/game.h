@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game rules: the board, the active piece, the counters and flags, and everything that
 // changes them: the fall tick and spawning, the player's moves and turns, row removal and
 // scoring. The rules draw through the playfield right after each change and reach the window

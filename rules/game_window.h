@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game rules need from the game window: its two counters, its fall timer, and the end
 // of a game. The window implements it; tests implement it with a fake.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and moving the active piece, shared by the fall tick and the arrow keys.
 #include "drawing/palette.h"
 #include "forms/rounding.h"

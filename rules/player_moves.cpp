@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arrow keys: moves of one cell and quarter turns about a pivot cell.
 #include <array>
 

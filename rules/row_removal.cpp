@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Removing full rows, one per pass and the lowest first, and counting them.
 #include "drawing/palette.h"
 #include "forms/rounding.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The draw of a new piece: its type, with uneven odds, and its base column, then its four cells.
 #pragma once
 

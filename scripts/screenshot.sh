@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's picture of a game in progress: builds the release game, runs it under a
 # private X server, drops six pieces to the floor, and dumps the window while the seventh falls.
 # Writes docs/screenshot.png and docs/screenshot@2x.png (every pixel doubled).

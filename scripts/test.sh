@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds and runs every test: once in a normal debug build, once under the address and
 # undefined-behaviour sanitizers. The release build is compiled too, so the benchmarks keep
 # building, but they are not run here.

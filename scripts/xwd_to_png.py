@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Turns an X window dump (xwd, 24 or 32 bits per pixel, TrueColor) into a PNG, or prints the
 colour of given pixels. Standard library only, so screenshots need no image tools.
 

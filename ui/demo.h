@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The animation that plays while no game runs: single-cell drops enter at the top in random
 // columns, fall one row per step in a fresh random colour at every move and pile up; a full
 // field starts over. It has a grid of its own and never touches the game's board.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The information dialog: logo, title, author, contact address and the terms of distribution.
 // It is created once and then only hidden and shown again.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game window: the playfield, the counters, the status label and the Game menu. It owns
 // the game, the palette, the demo and the two timers, and routes every event to them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting, pausing, resuming and ending games. Between two events: Stop and Break are enabled
 // exactly while a game runs; Paused, the check mark of Break and "! Break !" go together; the
 // fall timer runs exactly while a game runs and is not paused; the demo runs while no game does.

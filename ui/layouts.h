@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two windows of the game, described as data for the forms run time. Places are pixels of
 // the client area at 15 twips to the pixel.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures the game loads by resource path: a wrong path, a file missing from the resource list
 // or a resource registration that the linker dropped all show up here as an image that does not
 // load.

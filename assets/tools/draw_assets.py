@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the window icon (PNG at every size and SVG) and the 79 x 79 info-dialog logo.
 
 Both pictures are built from the game's own cells: a square with a dark ring around a bright

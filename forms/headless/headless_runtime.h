@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The forms run time without a display, for tests and benchmarks. Time is a number the test
 // moves on; timers fire when it passes their due time, random numbers can be scripted, message
 // boxes are answered from a queue, and every pixel, caption and call can be read back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arrow keys as the form's key handler receives them: key codes 37 to 40 and shift bits.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ColorRef (0x00BBGGRR) to and from Qt's colours, in one place.
 #pragma once
 

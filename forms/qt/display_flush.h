@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pushes what has been painted out to the display server at once.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FontStyle to QFont, with the fallback for faces the machine lacks.
 #pragma once
 

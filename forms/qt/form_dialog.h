@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A form without menus: a dialog that only the game can close. Escape and the title bar's close
 // both end up in reject(), which does nothing; the game hides the dialog itself.
 #pragma once

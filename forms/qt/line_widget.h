@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A one-pixel line from its start point up to, not including, its end point.
 #pragma once
 

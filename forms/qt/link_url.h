@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's link text as a URL the desktop accepts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows a picture box's pixel buffer inside a classic sunken 3D border.
 #pragma once
 

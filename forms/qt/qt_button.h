@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A push button; the default one is pressed by Enter.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One window built from a FormLayout: a main window with a menu bar when the layout has menus,
 // otherwise a dialog. It previews the arrow keys for the game, whatever control has focus.
 #pragma once

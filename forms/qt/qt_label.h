@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A label: plain text, word-wrapped and top-aligned, that can report a mouse click.
 #pragma once
 

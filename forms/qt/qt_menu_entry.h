@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A menu entry on a QAction. The game owns the check mark: Qt never toggles it on a click.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The retained picture box: draws into the shared pixel buffer and shows it at most once per
 // display frame, or at once on Refresh.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The forms run time on Qt 6 Widgets. The application creates its QApplication first; this
 // header stays free of Qt so that main() needs nothing else from us.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game timer on a precise Qt timer.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Plays the real game binary under a private X server with real key events and checks the
 screen pixel by pixel: the demo at start, a new game's first piece, Left and Right up to the
 walls, Break and resume, dropping pieces until the game-over box, and No back to the demo.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modal dialog: Enter presses its default button, Escape and the title bar cannot close it,
 // ShowModal returns once it is hidden, and it opens again centred on its owner.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows and controls come out of a FormLayout at their exact places and with their settings.
 #include <gtest/gtest.h>
 

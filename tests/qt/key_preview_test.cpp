@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arrow keys reach the form's key handler whatever has focus, and never past a modal box.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's mail link becomes a URL the desktop accepts.
 #include <gtest/gtest.h>
 

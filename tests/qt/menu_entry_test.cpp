@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menu entries: shortcuts and clicks only while enabled; the check mark belongs to the game.
 #include <gtest/gtest.h>
 

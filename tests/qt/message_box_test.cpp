@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Yes/No box: question icon, Yes and No with Yes the default, title and prompt as given.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture box on screen: its buffer inside a sunken border, painted at most once per frame,
 // and at once on Refresh.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // At a whole-number scale factor every buffer pixel is an exact block of device pixels. The
 // factor comes from QT_SCALE_FACTOR, set for this process by ctest.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small forms for the Qt adapter's tests, laid out like the game's windows.
 #pragma once
 

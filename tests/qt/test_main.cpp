@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt adapter's tests share one QApplication on the offscreen platform.
 #include <gtest/gtest.h>
 

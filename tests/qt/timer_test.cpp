@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timers: nothing while disabled, not even an event already due; a new interval from the next
 // event; Sleep lets no event through.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fall tick: placing pieces, falling, resting, locking, and the end of a game.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arrow keys: one-cell moves and quarter turns, and when they are refused.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Full rows: the flash, the shift, the redraw and the count, one row per pass, lowest first.
 #include <gtest/gtest.h>
 

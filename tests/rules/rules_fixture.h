@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game on the headless run time: the playfield picture box, a filled palette, and a fake game
 // window whose labels and game-over call the tests can watch. Time moves only through the
 // window's fall timer and the run time's Sleep.

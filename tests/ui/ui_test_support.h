@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game window on the headless run time, loaded as at start-up.
 #pragma once
 
