@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/layouts.h"
 
+#include <string>
+
+#include "ui/version.h"
+
 namespace ui {
 namespace {
 
@@ -72,7 +76,7 @@ forms::FormLayout FrmInfoLayout() {
   form.labels = {
       {.name = "Label1",
        .place = {96, 8, 113, 17},
-       .caption = "Quenda Stapelo 1.0",
+       .caption = std::string(kGameTitle) + " " + kVersion,
        .font = kTitleFont},
       {.name = "Label2", .place = {96, 32, 145, 17}, .caption = kAuthorLine},
       {.name = "Label3",
