@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev fonts-dejavu-core fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps x11-utils
+  dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream
+  weston qt6-wayland
 )
 
 missing=()

@@ -516,6 +516,9 @@ STEPS = [
 ]
 
 
+SKIPPED = 77  # ctest's SKIP_RETURN_CODE for this test
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("game")
@@ -524,7 +527,8 @@ def main():
     for tool in ("Xvfb", "xdotool", "xwd"):
         if shutil.which(tool) is None:
             print(f"e2e: {tool} is missing; scripts/setup.sh installs it", file=sys.stderr)
-            return 1
+            # A package build may have no display at all; our own CI must not skip.
+            return 1 if os.environ.get("QUENDA_REQUIRE_DISPLAY_TESTS") else SKIPPED
     os.makedirs(args.artifacts, exist_ok=True)
 
     def OnSignal(number, _frame):
