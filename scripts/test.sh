@@ -2,11 +2,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds and runs every test: once in a normal debug build, once under the address and
 # undefined-behaviour sanitizers. The release build is compiled too, so the benchmarks keep
-# building, but they are not run here.
+# building, but they are not run here. Last, the Debian package is built and checked as a
+# distribution would install it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+# Here the display tools are installed, so the display tests must run, not skip.
+export QUENDA_REQUIRE_DISPLAY_TESTS=1
 for preset in debug asan; do
   echo "== $preset =="
   cmake --preset "$preset" >/dev/null
@@ -16,3 +19,5 @@ done
 echo "== release (build only) =="
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
+echo "== package =="
+JOBS=$jobs DEB_BUILD_OPTIONS=nocheck scripts/check_package.sh
