@@ -37,7 +37,8 @@ struct LabelLayout {
   Align align = Align::Left;
   FontStyle font{};
   std::optional<ColorRef> fore_color{};
-  bool link = false;  // reacts to a click: shows the hand cursor
+  bool link = false;    // reacts to a click: shows the hand cursor
+  std::string buddy{};  // the label this caption names, for a screen reader
 };
 
 struct PictureLayout {

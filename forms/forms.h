@@ -127,6 +127,15 @@ class PictureBox {
   // Puts the buffer on screen now, while the handler still runs.
   virtual void Refresh() = 0;
 
+  // What a screen reader says of the picture: its name, and what it shows at the moment.
+  void SetAccessibleText(std::string name, std::string description) {
+    accessible_name_ = std::move(name);
+    accessible_description_ = std::move(description);
+    AccessibleTextChanged();
+  }
+  const std::string& AccessibleName() const { return accessible_name_; }
+  const std::string& AccessibleDescription() const { return accessible_description_; }
+
   const Pixels& Buffer() const { return pixels_; }
 
  protected:
@@ -138,6 +147,7 @@ class PictureBox {
   void Painted() { changed_ = false; }
   // The outer size changed.
   virtual void Resized() = 0;
+  virtual void AccessibleTextChanged() {}
 
  private:
   void MarkChanged() {
@@ -151,6 +161,8 @@ class PictureBox {
   int border_width_;
   int outer_width_ = 0;
   int outer_height_ = 0;
+  std::string accessible_name_;
+  std::string accessible_description_;
 };
 
 // One window built from a FormLayout; its controls are looked up by their names.

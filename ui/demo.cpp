@@ -3,6 +3,7 @@
 
 #include "drawing/geometry.h"
 #include "forms/rounding.h"
+#include "ui/layouts.h"
 
 namespace ui {
 namespace {
@@ -28,6 +29,7 @@ void Demo::SetDemoMode(bool on) {
   ForEachCell([](DemoCell& cell) { cell = DemoCell{}; });
   timer2_.SetEnabled(on);
   lbl_demo_.SetCaption(on ? kDemoCaption : "");
+  if (on) picture_.SetAccessibleText(kPlayfieldName, kPlayfieldShowsDemo);
 }
 
 void Demo::DemoStep() {

@@ -6,6 +6,7 @@
 
 #include "forms/rounding.h"
 #include "ui/frm_main.h"
+#include "ui/layouts.h"
 
 namespace ui {
 namespace {
@@ -26,12 +27,14 @@ void FrmMain::SetBreak(bool on) {
   if (on) {
     timer1_->SetEnabled(false);
     lbl_demo_.SetCaption(kBreakCaption);
+    picture1_.SetAccessibleText(kPlayfieldName, kPlayfieldShowsBreak);
     game_.Paused = true;
     mnu_break_.SetChecked(true);
   } else {
     mnu_break_.SetChecked(false);
     game_.Paused = false;
     lbl_demo_.SetCaption("");
+    picture1_.SetAccessibleText(kPlayfieldName, kPlayfieldShowsGame);
     timer1_->SetEnabled(true);
   }
 }
@@ -40,6 +43,7 @@ void FrmMain::NewGame() {
   game_.Board.Empty();
   game_.Running = true;
   demo_.SetDemoMode(false);
+  picture1_.SetAccessibleText(kPlayfieldName, kPlayfieldShowsGame);
   game_.Falling = false;
   game_.FirstPiece = true;
   game_.Level = 1;

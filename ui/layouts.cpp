@@ -39,13 +39,13 @@ forms::FormLayout FrmMainLayout() {
   // Load narrows the playfield to 85 pixels before the window first shows.
   form.pictures = {{.name = "Picture1", .place = {8, 8, 110, 160}, .border_width = 2}};
   form.labels = {
-      {.name = "Label1", .place = {136, 8, 33, 17}, .caption = "Rows"},
+      {.name = "Label1", .place = {136, 8, 33, 17}, .caption = "Rows", .buddy = "lblScore"},
       {.name = "lblScore",
        .place = {168, 8, 57, 17},
        .caption = "0",
        .border = true,
        .align = forms::Align::Right},
-      {.name = "Label2", .place = {136, 32, 33, 17}, .caption = "Level"},
+      {.name = "Label2", .place = {136, 32, 33, 17}, .caption = "Level", .buddy = "lblLevel"},
       {.name = "lblLevel",
        .place = {168, 32, 57, 17},
        .caption = "1",

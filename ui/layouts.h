@@ -10,6 +10,12 @@ namespace ui {
 inline constexpr char kGameTitle[] = "Quenda Stapelo";
 inline constexpr char kContactAddress[] = "dev@quenda.eu";
 
+// What a screen reader says of the playfield, and of what it shows in each state.
+inline constexpr char kPlayfieldName[] = "Playfield";
+inline constexpr char kPlayfieldShowsDemo[] = "Demo: coloured drops fall while no game runs";
+inline constexpr char kPlayfieldShowsGame[] = "Game in progress: the board and the falling piece";
+inline constexpr char kPlayfieldShowsBreak[] = "Game on break: the board and the piece stand still";
+
 forms::FormLayout FrmMainLayout();
 forms::FormLayout FrmInfoLayout();
 

@@ -116,6 +116,8 @@ QMainWindow* QtForm::BuildMainWindow(Qt::WindowFlags flags) {
 void QtForm::BuildControls() {
   for (const LabelLayout& label : layout_.labels)
     labels_.Add(label.name, std::make_unique<QtLabel>(label, client_));
+  for (const LabelLayout& label : layout_.labels)
+    if (!label.buddy.empty()) labels_[label.buddy].NameAfter(labels_[label.name]);
   for (const PictureLayout& picture : layout_.pictures)
     pictures_.Add(picture.name, std::make_unique<QtPictureBox>(picture, client_));
   for (const ImageLayout& image : layout_.images) BuildImage(image, client_);

@@ -35,7 +35,12 @@ QtLabel::QtLabel(const LabelLayout& layout, QWidget* parent)
   label_->setWordWrap(true);
   label_->setAlignment(ToAlignment(layout.align));
   label_->setFocusPolicy(Qt::NoFocus);
-  if (layout.border) label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  if (layout.border) {
+    label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // Qt would indent the text of a framed label by half an "x"; it sits right inside the
+    // border, on the same rows as the caption of a plain label beside it.
+    label_->setIndent(0);
+  }
   label_->setFont(ToFont(layout.font, label_->font()));
   if (layout.fore_color) {
     QPalette palette = label_->palette();
@@ -52,7 +57,23 @@ void QtLabel::SetCaption(std::string caption) {
   const QString text = QString::fromStdString(caption_);
   label_->setText(text);
   FitOneLineCaption();
-  label_->setAccessibleName(text.isEmpty() ? QString::fromStdString(name_) : text);
+  SetAccessibleText();
+}
+
+void QtLabel::NameAfter(QtLabel& caption) {
+  caption.label_->setBuddy(label_);
+  accessible_name_ = caption.Caption();
+  SetAccessibleText();
+}
+
+void QtLabel::SetAccessibleText() {
+  const QString text = QString::fromStdString(caption_);
+  if (!accessible_name_.empty()) {
+    label_->setAccessibleName(QString::fromStdString(accessible_name_));
+    label_->setAccessibleDescription(text);
+  } else {
+    label_->setAccessibleName(text.isEmpty() ? QString::fromStdString(name_) : text);
+  }
 }
 
 // A left-aligned label one line high whose caption does not fit widens to the right, as far as

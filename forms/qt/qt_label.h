@@ -20,17 +20,23 @@ class QtLabel final : public QObject, public Label {
 
   QLabel* Widget() const { return label_; }
 
+  // A screen reader names this label after its caption label ("Rows") and reads its own
+  // caption as the description ("12").
+  void NameAfter(QtLabel& caption);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // A fallback face can be wider than the one the place was laid out for.
   void FitOneLineCaption();
+  void SetAccessibleText();
 
   std::string name_;
   Place place_;
   Align align_;
   std::string caption_;
+  std::string accessible_name_;
   QLabel* label_;
 };
 

@@ -43,6 +43,11 @@ void QtPictureBox::Changed() {
   frame_timer_.start();
 }
 
+void QtPictureBox::AccessibleTextChanged() {
+  widget_->setAccessibleName(QString::fromStdString(AccessibleName()));
+  widget_->setAccessibleDescription(QString::fromStdString(AccessibleDescription()));
+}
+
 void QtPictureBox::Resized() {
   widget_->resize(OuterWidth(), OuterHeight());
 }

@@ -23,6 +23,7 @@ class QtPictureBox final : public PictureBox {
  protected:
   void Changed() override;
   void Resized() override;
+  void AccessibleTextChanged() override;
 
  private:
   // A 1 ms timer drawing every millisecond must not cost a thousand paints a second.

@@ -8,6 +8,7 @@
 
 #include "forms/headless/headless_runtime.h"
 #include "ui/frm_main.h"
+#include "ui/layouts.h"
 
 namespace ui::testing {
 
@@ -33,6 +34,12 @@ class WindowFixture : public ::testing::Test {
     EXPECT_EQ(Caption("lblDemo") == kBreakCaption, game.Paused);
     EXPECT_EQ(Timer1On(), game.Running && !game.Paused);
     EXPECT_EQ(Timer2On(), !game.Running);
+    // A screen reader is told what the playfield shows: the demo, the game, or the game on break.
+    const forms::PictureBox& picture = Form().GetPicture("Picture1");
+    EXPECT_EQ(picture.AccessibleName(), kPlayfieldName);
+    EXPECT_EQ(picture.AccessibleDescription(), !game.Running ? kPlayfieldShowsDemo
+                                               : game.Paused ? kPlayfieldShowsBreak
+                                                             : kPlayfieldShowsGame);
   }
 
   HeadlessRuntime runtime;
