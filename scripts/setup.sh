@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool x11-apps x11-utils
   dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream
   weston qt6-wayland
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/qt/qt_picture_box.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QPalette>
 
@@ -9,10 +11,22 @@
 #include "forms/qt/picture_widget.h"
 
 namespace forms::qt {
+namespace {
+
+// A screen reader announces the playfield as a picture, not as an empty filler.
+QAccessibleInterface* PictureAccessible(const QString& /*class_name*/, QObject* object) {
+  if (auto* picture = dynamic_cast<PictureWidget*>(object))
+    return new QAccessibleWidget(picture, QAccessible::Graphic);
+  return nullptr;
+}
+
+}  // namespace
 
 QtPictureBox::QtPictureBox(const PictureLayout& layout, QWidget* parent)
     : PictureBox(layout.border_width, ToColorRef(QApplication::palette().color(QPalette::Button))),
       widget_(new PictureWidget(Buffer(), layout.border_width, parent)) {
+  static const bool factory_installed = (QAccessible::installFactory(&PictureAccessible), true);
+  (void)factory_installed;
   widget_->setObjectName(QString::fromStdString(layout.name));
   widget_->setAccessibleName(QString::fromStdString(layout.name));
   widget_->move(layout.place.left, layout.place.top);

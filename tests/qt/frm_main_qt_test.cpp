@@ -34,6 +34,7 @@ class QtWindowFixture : public ::testing::Test {
 TEST_F(QtWindowFixture, ScreenReaderHearsThePlayfieldAndTheCountersByTheirCaptions) {
   QAccessibleInterface* playfield = QAccessible::queryAccessibleInterface(Control("Picture1"));
   ASSERT_NE(playfield, nullptr);
+  EXPECT_EQ(playfield->role(), QAccessible::Graphic);
   EXPECT_EQ(playfield->text(QAccessible::Name), kPlayfieldName);
   EXPECT_EQ(playfield->text(QAccessible::Description), kPlayfieldShowsDemo);
   frm.NewGame();
