@@ -2,8 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's picture of a game in progress: builds the release game, runs it under a
 # private X server, drops six pieces to the floor, and dumps the window while the seventh falls.
-# Writes docs/screenshot.png and docs/screenshot@2x.png (every pixel doubled).
+# Writes docs/screenshot.png and docs/screenshot@2x.png (every pixel doubled); with a scale
+# factor (scripts/screenshot.sh 1.5) it runs the game at that QT_SCALE_FACTOR instead and writes
+# docs/screenshot-<factor>x.png, the window as a high-DPI desktop shows it.
 set -euo pipefail
+factor=${1:-}
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset release >/dev/null
@@ -41,6 +44,11 @@ done
 [ -n "$display" ] || { echo "screenshot: no free X display for Xvfb" >&2; exit 1; }
 export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
 unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
+[ -n "$factor" ] && export QT_SCALE_FACTOR=$factor
+scale=${factor:-1}
+# The device pixel in the middle of logical pixel $1, and the device length of $1 logical pixels.
+device() { awk -v x="$1" -v f="$scale" 'BEGIN { printf "%d", (x + 0.5) * f }'; }
+length() { awk -v x="$1" -v f="$scale" 'BEGIN { printf "%d", x * f }'; }
 
 "$game" >"$work/game.log" 2>&1 &
 pids+=("$!")
@@ -48,11 +56,13 @@ window=$(timeout 30 xdotool search --sync --name '^Quenda Stapelo$' | head -n 1)
 xdotool windowfocus --sync "$window"
 # The client area is 234 x 176 pixels; what the window has above it is the menu bar.
 eval "$(xdotool getwindowgeometry --shell "$window")"
-menu=$((HEIGHT - 176))
-# Drawing pixel (px, py) of the playfield is at (10 + px, menu + 10 + py) in the window.
-background_at="11,$((menu + 11))"
+menu=$((HEIGHT - $(length 176)))
+# Drawing pixel (px, py) of the playfield is at (10 + px, 10 + py) in the client area.
+background_at="$(device 11),$((menu + $(device 11)))"
 row2_centres=()
-for column in $(seq 1 15); do row2_centres+=(--pixel "$((10 + 5 * column)),$((menu + 20))"); done
+for column in $(seq 1 15); do
+  row2_centres+=(--pixel "$(device $((10 + 5 * column))),$((menu + $(device 20)))")
+done
 
 # Reads row 2, where every new piece is first drawn: "piece" when a centre there has a piece's
 # fill colour (the demo's drops have random colours), "clear" when all are background.
@@ -101,6 +111,11 @@ sleep 3.2
 
 mkdir -p docs
 xwd -silent -id "$window" -out "$work/window.xwd"
+if [ -n "$factor" ]; then
+  python3 scripts/xwd_to_png.py "$work/window.xwd" "docs/screenshot-${factor}x.png"
+  echo "screenshot: wrote docs/screenshot-${factor}x.png"
+  exit 0
+fi
 python3 scripts/xwd_to_png.py "$work/window.xwd" docs/screenshot.png
 python3 scripts/xwd_to_png.py "$work/window.xwd" docs/screenshot@2x.png --scale 2
 echo "screenshot: wrote docs/screenshot.png and docs/screenshot@2x.png"
