@@ -33,12 +33,12 @@ struct LabelLayout {
   std::string name{};
   Place place{};
   std::string caption{};
+  std::string buddy{};  // the label this caption names, for a screen reader
   bool border = false;  // single-line sunken border
   Align align = Align::Left;
   FontStyle font{};
   std::optional<ColorRef> fore_color{};
   bool link = false;    // reacts to a click: shows the hand cursor
-  std::string buddy{};  // the label this caption names, for a screen reader
 };
 
 struct PictureLayout {
