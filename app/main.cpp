@@ -87,9 +87,19 @@ std::optional<int> ReadCommandLine(int argc, char* argv[]) {
     Print(stderr, usage);
     return kExitUsage;
   }
-  if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+  const bool help_all = parser.isSet(QStringLiteral("help-all"));
+  if (parser.isSet(help) || help_all) {
     QString text = parser.helpText();
     text.replace(0, text.indexOf(QLatin1Char('\n')) + 1, usage);
+    if (help_all) {
+      text += QStringLiteral("\nQt's own options:\n");
+      for (const QtOption& qt_option : kQtOptions) {
+        text += QStringLiteral("  -") + QString::fromLatin1(qt_option.name);
+        if (qt_option.value != nullptr)
+          text += QStringLiteral(" <") + QString::fromLatin1(qt_option.value) + QLatin1Char('>');
+        text += QLatin1Char('\n');
+      }
+    }
     Print(stdout, text);
     return EXIT_SUCCESS;
   }
@@ -114,7 +124,6 @@ QString DisplayName() {
 
 // While QApplication starts, Qt's messages wait here: if it cannot reach a window system it
 // ends the program with a fatal message, which we replace by one plain line and exit code 1.
-QtMessageHandler g_default_handler = nullptr;
 QStringList* g_start_messages = nullptr;
 
 void StartMessageHandler(QtMsgType type, const QMessageLogContext& context,
@@ -124,11 +133,7 @@ void StartMessageHandler(QtMsgType type, const QMessageLogContext& context,
                       .arg(QString::fromLatin1(ui::kExecutable), DisplayName()));
     std::_Exit(kExitNoDisplay);
   }
-  if (g_start_messages != nullptr) {
-    g_start_messages->append(qFormatLogMessage(type, context, message));
-  } else {
-    g_default_handler(type, context, message);
-  }
+  g_start_messages->append(qFormatLogMessage(type, context, message));
 }
 
 }  // namespace
@@ -140,9 +145,9 @@ int main(int argc, char* argv[]) {
   QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
   QStringList start_messages;
   g_start_messages = &start_messages;
-  g_default_handler = qInstallMessageHandler(StartMessageHandler);
+  const QtMessageHandler default_handler = qInstallMessageHandler(StartMessageHandler);
   QApplication app(argc, argv);
-  qInstallMessageHandler(g_default_handler);
+  qInstallMessageHandler(default_handler);
   g_start_messages = nullptr;
   for (const QString& message : start_messages) Print(stderr, message + QLatin1Char('\n'));
 
