@@ -38,7 +38,7 @@ struct LabelLayout {
   Align align = Align::Left;
   FontStyle font{};
   std::optional<ColorRef> fore_color{};
-  bool link = false;    // reacts to a click: shows the hand cursor
+  bool link = false;  // reacts to a click: shows the hand cursor
 };
 
 struct PictureLayout {
