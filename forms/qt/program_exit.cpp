@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -88,6 +89,9 @@ void ProgramExit::WatchDisplay() {
 void ProgramExit::Request() {
   if (requested_) return;
   requested_ = true;
+  // Hidden while still modal: once their loop has returned, Qt no longer lets go of them as modal.
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->isVisible() && widget->isModal()) widget->hide();
   // Tells every running event loop to leave, the nested loops of boxes and dialogs included;
   // the application's own loop then returns 0.
   QCoreApplication::exit(0);

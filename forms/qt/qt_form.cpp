@@ -162,11 +162,8 @@ void QtForm::ShowModal() {
   PlaceOnOwner();
   // Returns when Hide() hides the dialog; Qt's own modal loop copes with the form going away.
   dialog->exec();
-  if (exit_ != nullptr && exit_->Requested()) {
-    // The program's end left the modal loop with the dialog still up.
-    if (window_ != nullptr) window_->hide();
-    exit_->ThrowIfRequested();
-  }
+  // The program's end hid the dialog and left its loop.
+  if (exit_ != nullptr) exit_->ThrowIfRequested();
 }
 
 void QtForm::Hide() {
