@@ -13,6 +13,8 @@ Needs Xvfb, xdotool and xwd (scripts/setup.sh installs them).
 import argparse
 import ctypes
 import os
+import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -147,13 +149,16 @@ class CloseRun(GameRun):
 
     def ExitAfter(self, how):
         """Ends the game one way and returns its exit status and the seconds it took."""
-        sent = time.monotonic()
-        how(self)
+        # The process's own descriptor becomes readable the moment it exits: an exact time.
+        exited = os.pidfd_open(self.game.pid)
         try:
-            status = self.game.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            status = None
-        took = time.monotonic() - sent
+            sent = time.monotonic()
+            how(self)
+            readable, _, _ = select.select([exited], [], [], 5)
+            took = time.monotonic() - sent
+        finally:
+            os.close(exited)
+        status = self.game.wait() if readable else None
         if how == CloseRun.DisplayLost:
             self.xvfb.wait()
             self.xvfb = None
@@ -200,29 +205,43 @@ def main():
     parser.add_argument("--limit", type=float, default=EXIT_LIMIT_S,
                         help="seconds a case may take to exit")
     args = parser.parse_args()
+    if not os.access(args.game, os.X_OK):
+        print(f"close: no game binary at {args.game}", file=sys.stderr)
+        return 1
+    for tool in ("Xvfb", "xdotool", "xwd"):
+        if shutil.which(tool) is None:
+            print(f"close: {tool} is missing; scripts/setup.sh installs it", file=sys.stderr)
+            return 1
     os.makedirs(args.artifacts, exist_ok=True)
 
     run = CloseRun(os.path.abspath(args.game), args.artifacts)
-    run.game_log = os.path.join(args.artifacts, "close-e2e-game-output.txt")
     failures = []
+
+    def Failed(number, name):
+        failures.append(name)
+        kept = os.path.join(args.artifacts, f"close-e2e-case-{number}-output.txt")
+        shutil.copy(run.game_log, kept)
+        print(f"close: the game's output is in {kept}", flush=True)
+
     try:
-        for way, state in CASES:
+        for number, (way, state) in enumerate(CASES, 1):
             name = f"{way} in {state}"
+            run.game_log = os.path.join(run.tmp, f"game-{number}.txt")
             try:
                 run.Launch()
                 STATES[state](run)
                 status, took = run.ExitAfter(WAYS[way])
             except (StepFailed, subprocess.SubprocessError, OSError) as failure:
                 print(f"close: FAILED {name}: {failure}", flush=True)
-                failures.append(name)
                 Stop(run.game)
+                Failed(number, name)
                 continue
             ok = status == 0 and took <= args.limit
             shown = "still running" if status is None else f"status {status}"
             print(f"close: {'ok' if ok else 'FAILED'} {name}: {shown}, {took * 1000:.0f} ms",
                   flush=True)
             if not ok:
-                failures.append(name)
+                Failed(number, name)
     finally:
         run.Close()
     if failures:

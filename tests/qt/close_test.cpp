@@ -25,7 +25,8 @@ using testing::DialogLayout;
 using testing::MainLayout;
 using testing::OnNextModal;
 
-enum class Where { BetweenEvents, InsideBox, InsideDialog };
+// InsideSleep: the request comes while a handler runs on to a pause, as in a row flash.
+enum class Where { BetweenEvents, InsideBox, InsideDialog, InsideSleep };
 
 struct EndCase {
   const char* name;
@@ -41,6 +42,7 @@ const std::vector<EndCase> kEndCases = {
     {"TermInsideBox", SIGTERM, Where::InsideBox},
     {"IntInsideDialog", SIGINT, Where::InsideDialog},
     {"HupInsideBox", SIGHUP, Where::InsideBox},
+    {"TermBeforeAPause", SIGTERM, Where::InsideSleep},
 };
 
 class EndTable : public ::testing::TestWithParam<EndCase> {};
@@ -70,9 +72,13 @@ TEST_P(EndTable, LeavesTheEventLoopWithStatusZeroAndNoAnswer) {
     } else if (c.where == Where::InsideDialog) {
       OnNextModal<QDialog>([&](QDialog&) { end(); });
       dialog->ShowModal();
+    } else if (c.where == Where::InsideSleep) {
+      end();
+      runtime.Sleep(20);
     } else {
       QTimer::singleShot(0, end);
     }
+    // Only a handler that opened no box or dialog gets this far.
     trace.push_back("answered");
   });
   timer->SetEnabled(true);
@@ -86,7 +92,8 @@ TEST_P(EndTable, LeavesTheEventLoopWithStatusZeroAndNoAnswer) {
   watchdog.stop();
 
   EXPECT_TRUE(runtime.Ending());
-  const std::vector<std::string> expected = c.where == Where::BetweenEvents
+  const bool runs_to_its_end = c.where == Where::BetweenEvents || c.where == Where::InsideSleep;
+  const std::vector<std::string> expected = runs_to_its_end
                                                 ? std::vector<std::string>{"opens", "answered"}
                                                 : std::vector<std::string>{"opens"};
   EXPECT_EQ(trace, expected);
