@@ -26,12 +26,18 @@ extern "C" void WriteSignalByte(int signal_number) {
   errno = saved_errno;
 }
 
-void SetHandler(void (*handler)(int), int flags) {
+bool Ignored(int signal_number) {
+  struct sigaction current = {};
+  sigaction(signal_number, nullptr, &current);
+  return current.sa_handler == SIG_IGN;
+}
+
+void SetHandler(int signal_number, void (*handler)(int), int flags) {
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
-  for (int signal_number : kExitSignals) sigaction(signal_number, &action, nullptr);
+  sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
@@ -43,13 +49,18 @@ SignalExit::SignalExit(std::function<void()> on_signal) : on_signal_(std::move(o
   write_fd = fds[1];
   notifier_ = new QSocketNotifier(read_fd_, QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &SignalExit::Read);
-  // Restarted calls keep a blocking pause whole. A second signal, once the first has been taken,
-  // has its default action, so a program that hangs on its way out can still be stopped.
-  SetHandler(&WriteSignalByte, SA_RESTART | SA_RESETHAND);
+  for (int signal_number : kExitSignals) {
+    // A signal ignored from the start stays ignored, as nohup and a shell's background job ask.
+    if (Ignored(signal_number)) continue;
+    // Restarted calls keep a blocking pause whole. A second signal, once the first has been
+    // taken, has its default action, so a program that hangs on its way out can still be stopped.
+    SetHandler(signal_number, &WriteSignalByte, SA_RESTART | SA_RESETHAND);
+    handled_.push_back(signal_number);
+  }
 }
 
 SignalExit::~SignalExit() {
-  SetHandler(SIG_DFL, 0);
+  for (int signal_number : handled_) SetHandler(signal_number, SIG_DFL, 0);
   const int fd = write_fd;
   write_fd = -1;
   close(fd);

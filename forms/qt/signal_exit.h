@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -14,7 +15,7 @@ namespace forms::qt {
 class SignalExit final : public QObject {
  public:
   explicit SignalExit(std::function<void()> on_signal);
-  // Gives the three signals back their default action.
+  // Gives the signals it took back their default action.
   ~SignalExit() override;
   SignalExit(const SignalExit&) = delete;
   SignalExit& operator=(const SignalExit&) = delete;
@@ -23,6 +24,7 @@ class SignalExit final : public QObject {
   void Read();
 
   std::function<void()> on_signal_;
+  std::vector<int> handled_;
   int read_fd_ = -1;
   QSocketNotifier* notifier_ = nullptr;
 };

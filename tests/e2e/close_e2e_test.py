@@ -23,7 +23,7 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from game_e2e_test import (  # noqa: E402
-    GAME_OVER_TITLE, START_TIMEOUT_S, WINDOW_TITLE, GameRun, Screen, StepFailed, Stop)
+    START_TIMEOUT_S, WINDOW_TITLE, GameRun, Interrupted, Screen, StepFailed, Stop)
 
 EXIT_LIMIT_S = 0.5
 BOX_TIMEOUT_S = 10
@@ -214,14 +214,22 @@ def main():
             return 1
     os.makedirs(args.artifacts, exist_ok=True)
 
+    # Handled here, the three signals reach the game with their default action even when this
+    # script was started with one of them ignored (nohup), and the X server is stopped on them.
+    def OnSignal(number, _frame):
+        raise Interrupted(f"stopped by signal {number}")
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, OnSignal)
+
     run = CloseRun(os.path.abspath(args.game), args.artifacts)
     failures = []
 
     def Failed(number, name):
         failures.append(name)
-        kept = os.path.join(args.artifacts, f"close-e2e-case-{number}-output.txt")
-        shutil.copy(run.game_log, kept)
-        print(f"close: the game's output is in {kept}", flush=True)
+        if os.path.exists(run.game_log):
+            kept = os.path.join(args.artifacts, f"close-e2e-case-{number}-output.txt")
+            shutil.copy(run.game_log, kept)
+            print(f"close: the game's output is in {kept}", flush=True)
 
     try:
         for number, (way, state) in enumerate(CASES, 1):
@@ -242,6 +250,9 @@ def main():
                   flush=True)
             if not ok:
                 Failed(number, name)
+    except Interrupted as stop:
+        print(f"close: {stop}", file=sys.stderr)
+        return 1
     finally:
         run.Close()
     if failures:

@@ -120,6 +120,19 @@ TEST(ProgramEnd, NoBoxOrDialogOpensOnceTheEndIsRequested) {
   EXPECT_EQ(QApplication::exec(), 0);
 }
 
+// Started under nohup, the program must outlive the hangup.
+TEST(ProgramEnd, ASignalIgnoredFromTheStartStaysIgnored) {
+  std::signal(SIGHUP, SIG_IGN);
+  {
+    QtRuntime runtime;
+    runtime.EndOnSignals();
+    std::raise(SIGHUP);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(runtime.Ending());
+  }
+  std::signal(SIGHUP, SIG_DFL);
+}
+
 // Closing a dialog (it has no close box; only the game hides it) does not end the program.
 TEST(ProgramEnd, OnlyTheFirstFormEndsTheProgram) {
   QtRuntime runtime;
