@@ -157,6 +157,7 @@ int main(int argc, char* argv[]) {
   QApplication::setDesktopFileName(QString::fromLatin1(ui::kAppId));
 
   forms::qt::QtRuntime runtime;
+  runtime.EndOnSignals();
   ui::FrmMain frm_main(runtime);
   frm_main.Load();
   frm_main.Show();
