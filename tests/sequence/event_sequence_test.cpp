@@ -18,7 +18,7 @@ namespace {
 
 // The budget: enough events for whole games, small enough that the sanitizer run of the suite
 // stays well under a minute.
-constexpr int kEventsPerSeed = 4000;
+constexpr int kEventsPerSeed = 6000;
 constexpr int kSeedsPerGroup = 4;
 constexpr int kGroups = 4;
 

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The random event sequences of the test suite, run for much longer on the release build: SEEDS
+# seeds of EVENTS events each, spread over JOBS processes. Prints every break with its seed and
+# the shortest failing sequence found, then the events run and the breaks found.
+# Usage: bench/soak.sh [FIRST_SEED [SEEDS [EVENTS [JOBS]]]]
+#   defaults: a seed from the clock, 40 seeds, 250000 events each (10 million), 4 processes.
+# A break replays with: QUENDA_SEQUENCE_SEED=S QUENDA_SEQUENCE_EVENTS=E build/release/tests/sequence/sequence_tests
+# Exits 0 when no rule broke, 1 otherwise.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+first="${1:-$(date +%s)}"
+seeds="${2:-40}"
+events="${3:-250000}"
+jobs="${4:-4}"
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs" --target sequence_soak >/dev/null
+soak="$root/build/release/tests/sequence/sequence_soak"
+
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+echo "soak: seeds $first to $((first + seeds - 1)), $events events each, $jobs processes"
+started=$(date +%s)
+pids=()
+for ((job = 0; job < jobs; ++job)); do
+  # Seeds are dealt out in blocks, the first blocks one seed larger when they do not divide.
+  count=$((seeds / jobs + (job < seeds % jobs ? 1 : 0)))
+  start=$((first + job * (seeds / jobs) + (job < seeds % jobs ? job : seeds % jobs)))
+  [ "$count" -gt 0 ] || continue
+  "$soak" "$start" "$count" "$events" >"$out/$job.txt" &
+  pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+
+grep -hv '^events ' "$out"/*.txt || true
+# Each process ends with "events N seeds S breaks B games G game_overs O rows R most_rows M".
+awk '/^events / { e += $2; s += $4; b += $6; g += $8; o += $10; r += $12; if ($14 > m) m = $14 }
+     END { printf "soak: events run %d, breaks found %d (seeds %d; games %d, game overs %d, rows removed %d, most rows in one game %d)\n", e, b, s, g, o, r, m }' "$out"/*.txt
+echo "soak: $(( $(date +%s) - started )) s"
+exit "$status"
