@@ -14,6 +14,7 @@ int main(int argc, char* argv[]) {
   QApplication::setDesktopFileName("quenda-stapelo");
 
   forms::qt::QtRuntime runtime;
+  runtime.EndOnSignals();
   ui::FrmMain frm_main(runtime);
   frm_main.Load();
   frm_main.Show();

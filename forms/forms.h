@@ -35,6 +35,21 @@ inline constexpr int kAltMask = 4;
 // A handler list of one: setting a new handler replaces the old one.
 using Handler = std::function<void()>;
 
+// Thrown out of a message box or a modal dialog once the program is ending, so that the handler
+// that opened it stops without taking an answer. The run time catches it where it called into the
+// game, so it never crosses an event loop. Not a std::exception, so no catch-all of errors eats it.
+struct ProgramEnding {};
+
+// Where the run time calls into the game: a handler left because the program is ending stops here.
+template <typename F, typename... Args>
+void CallGame(const F& handler, Args... args) {
+  if (!handler) return;
+  try {
+    handler(args...);
+  } catch (const ProgramEnding&) {
+  }
+}
+
 class Timer {
  public:
   virtual ~Timer() = default;
@@ -49,9 +64,7 @@ class Timer {
   void OnTimer(Handler handler) { on_timer_ = std::move(handler); }
 
  protected:
-  void RaiseTimer() {
-    if (on_timer_) on_timer_();
-  }
+  void RaiseTimer() { CallGame(on_timer_); }
 
  private:
   Handler on_timer_;
@@ -64,9 +77,7 @@ class Clickable {
   void OnClick(Handler handler) { on_click_ = std::move(handler); }
 
  protected:
-  void RaiseClick() {
-    if (on_click_) on_click_();
-  }
+  void RaiseClick() { CallGame(on_click_); }
 
  private:
   Handler on_click_;
@@ -165,10 +176,11 @@ class Form {
 
   virtual void Show() = 0;
   // Shows the form modally and returns once it has been hidden; the windows behind it get no input.
+  // Throws ProgramEnding, with the form hidden, when the program ends while it is shown.
   virtual void ShowModal() = 0;
   virtual void Hide() = 0;
   virtual bool Visible() const = 0;
-  // Closing the first form ends the program.
+  // Closing the first form ends the program, in any state.
   virtual void Close() = 0;
 
   // Key preview: the form sees every key pressed while it is active, whatever control has focus.
@@ -177,9 +189,7 @@ class Form {
   }
 
  protected:
-  void RaiseKeyDown(int key_code, int shift) {
-    if (on_key_down_) on_key_down_(key_code, shift);
-  }
+  void RaiseKeyDown(int key_code, int shift) { CallGame(on_key_down_, key_code, shift); }
 
  private:
   std::function<void(int, int)> on_key_down_;
@@ -209,6 +219,7 @@ class Runtime {
   virtual Random& Rng() = 0;
 
   // A modal Yes/No box with the question icon and Yes as the default. "\r\n" breaks a line.
+  // Throws ProgramEnding, without an answer, when the program ends while the box is open.
   virtual Answer AskYesNo(Form& owner, const std::string& prompt, const std::string& title) = 0;
   // Blocks the thread; no event is handled meanwhile.
   virtual void Sleep(int milliseconds) = 0;

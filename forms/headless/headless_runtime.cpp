@@ -22,10 +22,32 @@ void HeadlessTimer::SetEnabled(bool enabled) {
 }
 
 void HeadlessTimer::Fire() {
-  if (!enabled_) return;
+  if (!enabled_ || runtime_.ended_) return;
   RaiseTimer();
   // The next event comes one interval after this one ended (its handler may have slept).
   due_ = runtime_.now_ms_ + interval_;
+}
+
+// --- Controls ---
+
+namespace {
+
+bool Live(const HeadlessRuntime* runtime) {
+  return runtime == nullptr || !runtime->Ended();
+}
+
+}  // namespace
+
+void HeadlessLabel::Click() {
+  if (Live(runtime_)) RaiseClick();
+}
+
+void HeadlessMenuEntry::Click() {
+  if (enabled_ && Live(runtime_)) RaiseClick();
+}
+
+void HeadlessButton::Click() {
+  if (Live(runtime_)) RaiseClick();
 }
 
 // --- HeadlessPictureBox ---
@@ -48,14 +70,14 @@ void HeadlessPictureBox::Refresh() {
 HeadlessForm::HeadlessForm(HeadlessRuntime& runtime, const FormLayout& layout, Form* owner)
     : runtime_(runtime), layout_(layout), owner_(owner) {
   for (const LabelLayout& label : layout.labels)
-    labels_.Add(label.name, std::make_unique<HeadlessLabel>(label));
+    labels_.Add(label.name, std::make_unique<HeadlessLabel>(label, &runtime));
   for (const PictureLayout& picture : layout.pictures)
     pictures_.Add(picture.name, std::make_unique<HeadlessPictureBox>(runtime, picture));
   for (const MenuLayout& menu : layout.menus)
     for (const MenuEntryLayout& entry : menu.entries)
-      menu_entries_.Add(entry.name, std::make_unique<HeadlessMenuEntry>(entry));
+      menu_entries_.Add(entry.name, std::make_unique<HeadlessMenuEntry>(entry, &runtime));
   for (const ButtonLayout& button : layout.buttons)
-    buttons_.Add(button.name, std::make_unique<HeadlessButton>(button));
+    buttons_.Add(button.name, std::make_unique<HeadlessButton>(button, &runtime));
 }
 
 HeadlessForm::~HeadlessForm() {
@@ -81,11 +103,16 @@ void HeadlessForm::Show() {
 }
 
 void HeadlessForm::ShowModal() {
+  runtime_.ThrowIfEnded();
   visible_ = true;
   runtime_.Record("ShowModal " + layout_.name);
   ++runtime_.modal_depth_;
   if (runtime_.on_modal_) runtime_.on_modal_(*this);
   --runtime_.modal_depth_;
+  if (runtime_.ended_) {
+    visible_ = false;
+    runtime_.ThrowIfEnded();
+  }
   if (visible_) throw ScriptError("modal form " + layout_.name + " was never hidden");
 }
 
@@ -98,15 +125,22 @@ void HeadlessForm::Close() {
   visible_ = false;
   closed_ = true;
   runtime_.Record("Close " + layout_.name);
+  if (!runtime_.forms_.empty() && runtime_.forms_.front() == this) runtime_.End();
+}
+
+void HeadlessForm::RequestClose() {
+  if (runtime_.forms_.empty() || runtime_.forms_.front() != this || runtime_.ended_) return;
+  runtime_.Record("RequestClose " + layout_.name);
+  Close();
 }
 
 void HeadlessForm::PressKey(int key_code, int shift) {
-  if (runtime_.ModalOpen()) return;
+  if (runtime_.ModalOpen() || runtime_.ended_) return;
   RaiseKeyDown(key_code, shift);
 }
 
 bool HeadlessForm::PressShortcut(std::string_view shortcut) {
-  if (runtime_.ModalOpen()) return false;
+  if (runtime_.ModalOpen() || runtime_.ended_) return false;
   for (auto& [name, entry] : menu_entries_) {
     if (entry->Layout().shortcut == shortcut) {
       entry->Click();
@@ -150,11 +184,14 @@ std::unique_ptr<Timer> HeadlessRuntime::CreateTimer(int interval_ms) {
 }
 
 Answer HeadlessRuntime::AskYesNo(Form&, const std::string& prompt, const std::string& title) {
+  ThrowIfEnded();
   boxes_.push_back({prompt, title});
   Record("AskYesNo " + title);
   ++modal_depth_;
   if (on_box_) on_box_();
   --modal_depth_;
+  // A box closed by the end of the program has no answer, so none is taken from the queue.
+  ThrowIfEnded();
   if (answers_.empty()) throw ScriptError("unanswered message box: " + title);
   const forms::Answer answer = answers_.front();
   answers_.pop_front();
@@ -171,6 +208,16 @@ void HeadlessRuntime::OpenLink(Form&, const std::string& link, const std::string
   Record("OpenLink " + link + " in " + directory);
 }
 
+void HeadlessRuntime::End() {
+  if (ended_) return;
+  ended_ = true;
+  Record("End");
+}
+
+void HeadlessRuntime::ThrowIfEnded() const {
+  if (ended_) throw ProgramEnding{};
+}
+
 HeadlessTimer* HeadlessRuntime::NextDue() const {
   HeadlessTimer* next = nullptr;
   for (HeadlessTimer* timer : timers_)
@@ -179,18 +226,19 @@ HeadlessTimer* HeadlessRuntime::NextDue() const {
 }
 
 void HeadlessRuntime::AdvanceMs(std::int64_t milliseconds) {
+  if (ended_) return;
   const std::int64_t until = now_ms_ + milliseconds;
-  for (HeadlessTimer* timer = NextDue(); timer != nullptr && timer->due_ <= until;
+  for (HeadlessTimer* timer = NextDue(); timer != nullptr && timer->due_ <= until && !ended_;
        timer = NextDue()) {
     now_ms_ = std::max(now_ms_, timer->due_);
     timer->Fire();
   }
-  now_ms_ = std::max(now_ms_, until);
+  if (!ended_) now_ms_ = std::max(now_ms_, until);
 }
 
 bool HeadlessRuntime::FireNextTimer() {
   HeadlessTimer* timer = NextDue();
-  if (timer == nullptr) return false;
+  if (timer == nullptr || ended_) return false;
   now_ms_ = std::max(now_ms_, timer->due_);
   timer->Fire();
   return true;

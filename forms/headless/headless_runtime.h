@@ -50,33 +50,37 @@ class HeadlessTimer final : public Timer {
   std::int64_t due_ = 0;
 };
 
+// Once the program has ended, no click of a control reaches the game.
 class HeadlessLabel final : public Label {
  public:
-  explicit HeadlessLabel(const LabelLayout& layout) : layout_(layout), caption_(layout.caption) {}
+  explicit HeadlessLabel(const LabelLayout& layout, const HeadlessRuntime* runtime = nullptr)
+      : runtime_(runtime), layout_(layout), caption_(layout.caption) {}
   void SetCaption(std::string caption) override { caption_ = std::move(caption); }
   const std::string& Caption() const override { return caption_; }
   const LabelLayout& Layout() const { return layout_; }
-  void Click() { RaiseClick(); }
+  void Click();
 
  private:
+  const HeadlessRuntime* runtime_;
   LabelLayout layout_;
   std::string caption_;
 };
 
 class HeadlessMenuEntry final : public MenuEntry {
  public:
-  explicit HeadlessMenuEntry(const MenuEntryLayout& layout) : layout_(layout) {}
+  explicit HeadlessMenuEntry(const MenuEntryLayout& layout,
+                             const HeadlessRuntime* runtime = nullptr)
+      : runtime_(runtime), layout_(layout) {}
   void SetEnabled(bool enabled) override { enabled_ = enabled; }
   bool Enabled() const override { return enabled_; }
   void SetChecked(bool checked) override { checked_ = checked; }
   bool Checked() const override { return checked_; }
   const MenuEntryLayout& Layout() const { return layout_; }
   // A disabled entry ignores its click, like a greyed menu entry.
-  void Click() {
-    if (enabled_) RaiseClick();
-  }
+  void Click();
 
  private:
+  const HeadlessRuntime* runtime_;
   MenuEntryLayout layout_;
   bool enabled_ = true;
   bool checked_ = false;
@@ -84,11 +88,13 @@ class HeadlessMenuEntry final : public MenuEntry {
 
 class HeadlessButton final : public Button {
  public:
-  explicit HeadlessButton(const ButtonLayout& layout) : layout_(layout) {}
+  explicit HeadlessButton(const ButtonLayout& layout, const HeadlessRuntime* runtime = nullptr)
+      : runtime_(runtime), layout_(layout) {}
   const ButtonLayout& Layout() const { return layout_; }
-  void Click() { RaiseClick(); }
+  void Click();
 
  private:
+  const HeadlessRuntime* runtime_;
   ButtonLayout layout_;
 };
 
@@ -126,12 +132,20 @@ class HeadlessForm final : public Form {
   void ShowModal() override;
   void Hide() override;
   bool Visible() const override { return visible_; }
+  // Closing the first form ends the program.
   void Close() override;
+
+  // What the window manager's close box sends. For the first form it ends the program in any
+  // state, also from inside a message box, a modal dialog or a timer handler: an open box or
+  // dialog is left without an answer, and a handler that is running (a row flash) runs to its
+  // end first. The game's only other form has no close box, so other forms ignore it.
+  void RequestClose();
 
   const FormLayout& Layout() const { return layout_; }
   Form* Owner() const { return owner_; }
   bool Closed() const { return closed_; }
-  // A key press delivered to the form; ignored while another form's modal box or dialog is open.
+  // A key press delivered to the form; ignored while another form's modal box or dialog is open,
+  // and once the program has ended.
   void PressKey(int key_code, int shift = 0);
   // The menu shortcut ("Ctrl+N"): clicks the entry that has it, if enabled. False if none has it.
   bool PressShortcut(std::string_view shortcut);
@@ -187,10 +201,16 @@ class HeadlessRuntime final : public Runtime {
 
   std::int64_t NowMs() const { return now_ms_; }
   // Moves time on by the given milliseconds, firing every timer that comes due on the way, in
-  // order of due time. Handlers may enable, disable and re-time timers as they run.
+  // order of due time. Handlers may enable, disable and re-time timers as they run. Does nothing
+  // once the program has ended.
   void AdvanceMs(std::int64_t milliseconds);
-  // Fires the timer that is due next, moving time to its due time. False when none is enabled.
+  // Fires the timer that is due next, moving time to its due time. False when none is enabled,
+  // and always once the program has ended.
   bool FireNextTimer();
+
+  // True once the first form has been closed or asked to close: the program has ended, and no
+  // timer, key or click reaches the game any more.
+  bool Ended() const { return ended_; }
 
   // Answers for the message boxes to come, in order. A box with no answer left is a ScriptError.
   void QueueAnswer(Answer answer) { answers_.push_back(answer); }
@@ -220,6 +240,9 @@ class HeadlessRuntime final : public Runtime {
   friend class HeadlessPictureBox;
 
   void Record(std::string entry) { log_.push_back(std::move(entry)); }
+  void End();
+  // Leaves a box or dialog without its answer once the program has ended.
+  void ThrowIfEnded() const;
   HeadlessTimer* NextDue() const;
 
   std::int64_t now_ms_ = 0;
@@ -228,6 +251,7 @@ class HeadlessRuntime final : public Runtime {
   std::function<void(HeadlessForm&)> on_modal_;
   std::function<void()> on_box_;
   int modal_depth_ = 0;
+  bool ended_ = false;
   std::vector<Box> boxes_;
   std::vector<std::string> links_;
   std::vector<std::string> log_;

@@ -18,6 +18,7 @@
 #include "forms/qt/font_convert.h"
 #include "forms/qt/form_dialog.h"
 #include "forms/qt/line_widget.h"
+#include "forms/qt/program_exit.h"
 
 namespace forms::qt {
 namespace {
@@ -64,8 +65,8 @@ QLabel* BuildImage(const ImageLayout& layout, QWidget* parent) {
 
 }  // namespace
 
-QtForm::QtForm(const FormLayout& layout, QtForm* owner)
-    : layout_(layout), owner_window_(owner != nullptr ? owner->Window() : nullptr) {
+QtForm::QtForm(const FormLayout& layout, QtForm* owner, const ProgramExit* exit)
+    : layout_(layout), exit_(exit), owner_window_(owner != nullptr ? owner->Window() : nullptr) {
   const bool dialog = layout_.menus.empty();
   const Qt::WindowFlags flags = FlagsFor(layout_, dialog);
   if (dialog) {
@@ -157,9 +158,12 @@ void QtForm::ShowModal() {
   auto* dialog = qobject_cast<QDialog*>(window_.data());
   // A form with menus is a main window; the game shows only its dialogs modally.
   if (dialog == nullptr) throw std::logic_error("only a form without menus can be shown modally");
+  if (exit_ != nullptr) exit_->ThrowIfRequested();
   PlaceOnOwner();
   // Returns when Hide() hides the dialog; Qt's own modal loop copes with the form going away.
   dialog->exec();
+  // The program's end hid the dialog and left its loop.
+  if (exit_ != nullptr) exit_->ThrowIfRequested();
 }
 
 void QtForm::Hide() {

@@ -23,9 +23,12 @@ class QMainWindow;
 
 namespace forms::qt {
 
+class ProgramExit;
+
 class QtForm final : public QObject, public Form {
  public:
-  QtForm(const FormLayout& layout, QtForm* owner);
+  // A modal show ends early, with ProgramEnding, once the program exit is requested.
+  QtForm(const FormLayout& layout, QtForm* owner, const ProgramExit* exit = nullptr);
   ~QtForm() override;
 
   QtLabel& GetLabel(std::string_view name) override;
@@ -53,6 +56,7 @@ class QtForm final : public QObject, public Form {
   void PlaceOnOwner();
 
   FormLayout layout_;
+  const ProgramExit* exit_;
   QPointer<QWidget> owner_window_;
   // The owner may delete our window with its own; QPointer notices.
   QPointer<QWidget> window_;

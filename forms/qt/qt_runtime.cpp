@@ -9,8 +9,10 @@
 
 #include "forms/qt/font_convert.h"
 #include "forms/qt/link_url.h"
+#include "forms/qt/program_exit.h"
 #include "forms/qt/qt_form.h"
 #include "forms/qt/qt_timer.h"
+#include "forms/qt/signal_exit.h"
 
 namespace forms::qt {
 namespace {
@@ -26,12 +28,20 @@ QWidget* WindowOf(Form& form) {
 
 }  // namespace
 
-QtRuntime::QtRuntime() : random_(&SystemClockTicks) {
+QtRuntime::QtRuntime() : random_(&SystemClockTicks), exit_(std::make_unique<ProgramExit>()) {
   InstallFontSubstitutes();
 }
 
+QtRuntime::~QtRuntime() = default;
+
 std::unique_ptr<Form> QtRuntime::CreateForm(const FormLayout& layout, Form* owner) {
-  return std::make_unique<QtForm>(layout, dynamic_cast<QtForm*>(owner));
+  auto form = std::make_unique<QtForm>(layout, dynamic_cast<QtForm*>(owner), exit_.get());
+  // The first form is the game window: closing it ends the program.
+  if (!has_first_form_ && owner == nullptr) {
+    has_first_form_ = true;
+    exit_->WatchMainWindow(form->Window());
+  }
+  return form;
 }
 
 std::unique_ptr<Timer> QtRuntime::CreateTimer(int interval_ms) {
@@ -46,12 +56,24 @@ Answer QtRuntime::AskYesNo(Form& owner, const std::string& prompt, const std::st
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Yes);
   box.setAccessibleName(QString::fromStdString(title));
-  return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+  exit_->ThrowIfRequested();
+  const int answer = box.exec();
+  // Ended while open: the box closes with this scope and gives no answer.
+  exit_->ThrowIfRequested();
+  return answer == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
 void QtRuntime::Sleep(int milliseconds) {
   // A real pause of the GUI thread: events that arrive meanwhile wait.
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void QtRuntime::EndOnSignals() {
+  if (!signal_exit_) signal_exit_ = std::make_unique<SignalExit>([this] { exit_->Request(); });
+}
+
+bool QtRuntime::Ending() const {
+  return exit_->Requested();
 }
 
 void QtRuntime::OpenLink(Form&, const std::string& link, const std::string&) {

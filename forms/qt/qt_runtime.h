@@ -11,9 +11,15 @@
 
 namespace forms::qt {
 
+class ProgramExit;
+class SignalExit;
+
 class QtRuntime final : public Runtime {
  public:
   QtRuntime();
+  ~QtRuntime() override;
+  QtRuntime(const QtRuntime&) = delete;
+  QtRuntime& operator=(const QtRuntime&) = delete;
 
   std::unique_ptr<Form> CreateForm(const FormLayout& layout, Form* owner) override;
   std::unique_ptr<Timer> CreateTimer(int interval_ms) override;
@@ -24,8 +30,16 @@ class QtRuntime final : public Runtime {
   // The directory is meaningless to the desktop's URL handler and is ignored.
   void OpenLink(Form& owner, const std::string& link, const std::string& directory) override;
 
+  // From now on SIGTERM, SIGINT and SIGHUP end the program like closing the first form.
+  void EndOnSignals();
+  // True once the program's end has been asked for: the event loop is on its way out.
+  bool Ending() const;
+
  private:
   ClockSeededRandom random_;
+  std::unique_ptr<ProgramExit> exit_;
+  std::unique_ptr<SignalExit> signal_exit_;
+  bool has_first_form_ = false;
 };
 
 }  // namespace forms::qt

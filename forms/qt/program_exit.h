@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Ends the program in an orderly way from any state: a close request to the game window, the
+// window destroyed from outside, or a signal. Every event loop is left, so an open box or dialog
+// returns at once and throws ProgramEnding, and main() returns 0 from its event loop.
+#pragma once
+
+#include <cstdint>
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace forms::qt {
+
+class ProgramExit final : public QObject, public QAbstractNativeEventFilter {
+ public:
+  ProgramExit();
+  ~ProgramExit() override;
+  ProgramExit(const ProgramExit&) = delete;
+  ProgramExit& operator=(const ProgramExit&) = delete;
+
+  // The window whose close request or destruction ends the program.
+  void WatchMainWindow(QWidget* window);
+
+  void Request();
+  bool Requested() const { return requested_; }
+  // Leaves a box or dialog without its answer once the end has been requested.
+  void ThrowIfRequested() const;
+
+  bool nativeEventFilter(const QByteArray& event_type, void* message, qintptr* result) override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void WatchDisplay();
+
+  QPointer<QWidget> main_window_;
+  bool requested_ = false;
+  bool on_xcb_ = false;
+  std::uint32_t wm_protocols_ = 0;
+  std::uint32_t wm_delete_window_ = 0;
+};
+
+}  // namespace forms::qt
