@@ -4,7 +4,9 @@
 # seeds of EVENTS events each, spread over JOBS processes. Prints every break with its seed and
 # the shortest failing sequence found, then the events run and the breaks found.
 # Usage: bench/soak.sh [FIRST_SEED [SEEDS [EVENTS [JOBS]]]]
-#   defaults: a seed from the clock, 40 seeds, 250000 events each (10 million), 4 processes.
+#   defaults: a seed from the clock, 2000 seeds of 20000 events, 4 processes. A seed ends early
+#   when it sends a close request or chooses Quit (about once in 7000 events), so that makes
+#   some 13 million events.
 # A break replays with: QUENDA_SEQUENCE_SEED=S QUENDA_SEQUENCE_EVENTS=E build/release/tests/sequence/sequence_tests
 # Exits 0 when no rule broke, 1 otherwise.
 set -euo pipefail
@@ -13,8 +15,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 first="${1:-$(date +%s)}"
-seeds="${2:-40}"
-events="${3:-250000}"
+seeds="${2:-2000}"
+events="${3:-20000}"
 jobs="${4:-4}"
 
 cmake --preset release >/dev/null
@@ -38,8 +40,9 @@ status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 
 grep -hv '^events ' "$out"/*.txt || true
-# Each process ends with "events N seeds S breaks B games G game_overs O rows R most_rows M".
-awk '/^events / { e += $2; s += $4; b += $6; g += $8; o += $10; r += $12; if ($14 > m) m = $14 }
-     END { printf "soak: events run %d, breaks found %d (seeds %d; games %d, game overs %d, rows removed %d, most rows in one game %d)\n", e, b, s, g, o, r, m }' "$out"/*.txt
+# Each process ends with "events N seeds S breaks B games G game_overs O rows R most_rows M
+# closes C closes_inside I".
+awk '/^events / { e += $2; s += $4; b += $6; g += $8; o += $10; r += $12; if ($14 > m) m = $14; c += $16; i += $18 }
+     END { printf "soak: events run %d, breaks found %d (seeds %d; games %d, game overs %d, rows removed %d, most rows in one game %d; ended by a close request or Quit %d, of them from inside a box or the dialog %d)\n", e, b, s, g, o, r, m, c, i }' "$out"/*.txt
 echo "soak: $(( $(date +%s) - started )) s"
 exit "$status"

@@ -45,12 +45,14 @@ class Harness {
     frm_.Load();
     runtime_.OnBox([this] { InsideBox(); });
     runtime_.OnModal([this](HeadlessForm& dialog) { InsideDialog(dialog); });
+    Form().GetPicture("Picture1").OnRefresh([this](const forms::Pixels&) { InsideFlash(); });
   }
 
   // False once the window has closed: nothing more can reach it.
   bool Apply(const Event& event) {
     event_ = &event;
     boxes_in_event_ = 0;
+    inside_ = false;
     HeadlessForm& form = Form();
     switch (event.kind) {
       case Kind::Tick:
@@ -72,8 +74,15 @@ class Harness {
       case Kind::Steer:
         form.PressKey(SteeringKey(), event.shift);
         break;
+      case Kind::Close:
+        at_close_ = Snap();
+        form.RequestClose();
+        break;
     }
-    if (form.Closed()) return false;
+    if (runtime_.Ended()) {
+      CheckEnded();
+      return false;
+    }
     if (sabotage_) sabotage_(frm_);
     Check();
     Count();
@@ -154,8 +163,20 @@ class Harness {
   bool Timer1On() { return frm_.Timer1().Enabled(); }
   bool Timer2On() { return frm_.Timer2().Enabled(); }
 
+  // Whether this event's close request is due now; once sent, the event sends no other.
+  bool CloseFromInside() {
+    if (!event_->close_inside || close_sent_) return false;
+    close_sent_ = true;
+    inside_ = true;
+    at_close_ = Snap();
+    Form().RequestClose();
+    Require(runtime_.Ended(), "a close request ends the program");
+    return true;
+  }
+
   void InsideBox() {
     Require(!Timer1On() && !Timer2On(), "no timer runs behind an open message box");
+    if (CloseFromInside()) return;
     const bool yes = (event_->answers >> (boxes_in_event_ % 32)) & 1u;
     ++boxes_in_event_;
     runtime_.QueueAnswer(yes ? forms::Answer::Yes : forms::Answer::No);
@@ -164,12 +185,82 @@ class Harness {
   void InsideDialog(HeadlessForm& dialog) {
     Require(!Timer1On() && !Timer2On(), "no timer runs behind the open dialog");
     Require(!frm_.Game().Running || frm_.Game().Paused, "a running game is on Break behind it");
+    if (CloseFromInside()) return;
     const std::size_t links = runtime_.Links().size();
     for (int i = 0; i < event_->links; ++i) dialog.GetLabel("Label3").Click();
     Require(runtime_.Links().size() == links + static_cast<std::size_t>(event_->links),
             "every click on the address opens the mail link once");
     Require(dialog.Visible(), "the mail link leaves the dialog open");
     dialog.GetButton("cmdOK").Click();
+  }
+
+  // The request arrives during the flash; the tick that flashes runs on to its end.
+  void InsideFlash() {
+    if (runtime_.Ended()) return;
+    if (CloseFromInside()) flash_close_ = true;
+  }
+
+  // What the game shows and holds, to see that nothing changes once the program has ended.
+  struct Snapshot {
+    rules::GameState state;
+    forms::Pixels pixels;
+    std::array<std::string, 3> captions;
+    bool timer1 = false;
+    bool timer2 = false;
+    std::size_t boxes = 0;
+    std::size_t links = 0;
+    bool operator==(const Snapshot& other) const {
+      for (int x = 1; x <= rules::kColumns; ++x)
+        for (int y = 1; y <= rules::kRows; ++y) {
+          const rules::BoardCell& a = state.Board(x, y);
+          const rules::BoardCell& b = other.state.Board(x, y);
+          if (a.Filled != b.Filled || a.Color != b.Color) return false;
+        }
+      const rules::GameState& o = other.state;
+      return state.Piece == o.Piece && state.PieceType == o.PieceType && state.Rows == o.Rows &&
+             state.Level == o.Level && state.Falling == o.Falling &&
+             state.FirstPiece == o.FirstPiece && state.Running == o.Running &&
+             state.Paused == o.Paused && pixels == other.pixels && captions == other.captions &&
+             timer1 == other.timer1 && timer2 == other.timer2 && boxes == other.boxes &&
+             links == other.links;
+    }
+  };
+  Snapshot Snap() {
+    HeadlessForm& form = Form();
+    return {frm_.Game(),
+            form.GetPicture("Picture1").Buffer(),
+            {form.GetLabel("lblScore").Caption(), form.GetLabel("lblLevel").Caption(),
+             form.GetLabel("lblDemo").Caption()},
+            Timer1On(),
+            Timer2On(),
+            runtime_.Boxes().size(),
+            runtime_.Links().size()};
+  }
+
+  // The program has ended: the window is closed, no box or dialog is open, nothing ran after the
+  // request (a flash's tick excepted, which runs to its end), and no timer, key or click reaches
+  // the game any more.
+  void CheckEnded() {
+    Require(Form().Closed(), "the game window is closed when the program ends");
+    Require(!runtime_.ModalOpen(), "no box or dialog stays open when the program ends");
+    Require(at_close_.has_value() || event_->kind == Kind::Click,
+            "only a close request or Quit ends the program");
+    if (at_close_ && !flash_close_) {
+      Require(Snap() == *at_close_,
+              "nothing runs after a close request: no answer, no new game, no demo, no timer");
+    }
+    const Snapshot ended = Snap();
+    const std::int64_t now = runtime_.NowMs();
+    Require(!runtime_.FireNextTimer(), "no timer fires once the program has ended");
+    runtime_.AdvanceMs(5000);
+    HeadlessForm& form = Form();
+    form.PressKey(forms::kKeyDown);
+    form.PressShortcut("Ctrl+N");
+    for (const char* entry : kEntries) form.GetMenuEntry(entry).Click();
+    Require(runtime_.NowMs() == now && Snap() == ended,
+            "no timer, key, shortcut or click reaches the game once the program has ended");
+    ++tally_.closes;
+    if (inside_) ++tally_.closes_inside;
   }
 
   void Check() {
@@ -255,6 +346,10 @@ class Harness {
   drawing::Playfield expected_playfield_{expected_picture_, frm_.Colors()};
   const Sabotage& sabotage_;
   const Event* event_ = nullptr;
+  std::optional<Snapshot> at_close_;
+  bool close_sent_ = false;
+  bool flash_close_ = false;
+  bool inside_ = false;  // the close request came from inside a box, the dialog or a flash
   int boxes_in_event_ = 0;
   Tally tally_;
   std::size_t boxes_seen_ = 0;
@@ -286,9 +381,13 @@ std::string Describe(const Event& event) {
     case Kind::Steer:
       text << "steer, shift " << event.shift;
       break;
+    case Kind::Close:
+      text << "close request";
+      break;
   }
   // What the event answers, for the kinds that can open a box or the dialog.
-  if (event.kind != Kind::Key && event.kind != Kind::Steer)
+  if (event.close_inside) text << " (with a close request from inside)";
+  if (event.kind != Kind::Key && event.kind != Kind::Steer && event.kind != Kind::Close)
     text << " (boxes " << (event.answers & 1u ? "Yes" : "No") << ", "
          << (event.answers & 2u ? "Yes" : "No") << ", ...; mail link " << event.links << "x)";
   return text.str();
@@ -308,7 +407,9 @@ std::vector<Event> Draw(std::uint64_t seed, int count) {
     Event event;
     // Commands come rarely enough that games run long, fill up and end on their own.
     const int roll = below(1000);
-    if (roll < 400) {
+    if (below(40000) == 0) {
+      event.kind = Kind::Close;
+    } else if (roll < 400) {
       event.kind = Kind::Tick;
     } else if (roll < 420) {
       event.kind = Kind::Wait;
@@ -336,6 +437,9 @@ std::vector<Event> Draw(std::uint64_t seed, int count) {
     for (int box = 0; box < 32; ++box)
       if (below(8) == 0) event.answers |= 1u << box;
     event.links = below(4) == 0 ? 1 + below(2) : 0;
+    // Most events open nothing, so this makes about one close from inside a box, the dialog or
+    // a flash in some eight thousand events.
+    event.close_inside = below(100) == 0;
     events.push_back(event);
   }
   return events;
@@ -346,6 +450,8 @@ void Tally::Add(const Tally& other) {
   games += other.games;
   game_overs += other.game_overs;
   rows += other.rows;
+  closes += other.closes;
+  closes_inside += other.closes_inside;
   most_rows = std::max(most_rows, other.most_rows);
 }
 

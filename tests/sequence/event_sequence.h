@@ -23,7 +23,8 @@ enum class Kind {
   Key,       // key code `value` with shift state `shift`
   Click,     // a click on the menu entry number `value`, also when it is disabled
   Shortcut,  // the shortcut of the menu entry number `value`
-  Steer,     // the arrow key a simple player would press now, to fill the lowest column
+  Steer,     // the arrow key a simple player would press now, to fill a row
+  Close,     // the window manager's close request to the game window: the run ends here
 };
 
 struct Event {
@@ -34,6 +35,8 @@ struct Event {
   std::uint32_t answers = 0;
   // Clicks on the dialog's mail link before its OK, if this event opens the dialog.
   int links = 0;
+  // The first box, dialog or row flash this event opens sends a close request from inside it.
+  bool close_inside = false;
 };
 
 std::string Describe(const Event& event);
@@ -51,8 +54,10 @@ struct Tally {
   std::uint64_t events = 0;
   std::uint64_t games = 0;  // New Game, by the menu or a game-over Yes
   std::uint64_t game_overs = 0;
-  std::uint64_t rows = 0;  // rows removed, over all games
-  int most_rows = 0;       // in one game
+  std::uint64_t rows = 0;           // rows removed, over all games
+  int most_rows = 0;                // in one game
+  std::uint64_t closes = 0;         // runs ended by a close request or Quit
+  std::uint64_t closes_inside = 0;  // of those, from inside a box, the dialog or a flash
   void Add(const Tally& other);
 };
 

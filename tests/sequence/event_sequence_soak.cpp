@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   // Events run counts only those that reached the window: Quit ends a seed early.
   std::cout << "events " << tally.events << " seeds " << seeds << " breaks " << breaks << " games "
             << tally.games << " game_overs " << tally.game_overs << " rows " << tally.rows
-            << " most_rows " << tally.most_rows << std::endl;
+            << " most_rows " << tally.most_rows << " closes " << tally.closes << " closes_inside "
+            << tally.closes_inside << std::endl;
   return breaks == 0 ? 0 : 1;
 }
