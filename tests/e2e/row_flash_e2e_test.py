@@ -148,15 +148,17 @@ def OrderedCells(kind, cells):
     return ordered
 
 
-def Shifted(board, row):
-    """The board after row `row` is removed: what lay above moves down one row."""
-    shifted = {}
-    for (x, y), kind in board.items():
-        if y < row:
-            shifted[(x, y + 1)] = kind
-        elif y > row:
-            shifted[(x, y)] = kind
-    return shifted
+def Removed(board, full):
+    """The board once its full rows have gone: the other rows close up downward, in order."""
+    kept = [y for y in range(ROWS, 0, -1) if y not in full]
+    moved_to = {y: ROWS - i for i, y in enumerate(kept)}
+    return {(x, moved_to[y]): kind for (x, y), kind in board.items() if y in moved_to}
+
+
+def FlashRows(full):
+    """Where each flash shows, lowest full row first: every removal moves the rows above it
+    down by one, so a full row right above a removed one flashes at the same place."""
+    return [y + k for k, y in enumerate(sorted(full, reverse=True))]
 
 
 class RowFlashRun(GameRun):
@@ -186,7 +188,8 @@ class RowFlashRun(GameRun):
             keys, rest, full = Steering(self.locked).Plan(kind, cells)
             self.Keys(*keys, delay_ms=4)
             if full:
-                self.row = full[0]
+                self.full = full
+                self.flash_rows = FlashRows(full)
                 self.before = dict(self.locked)
                 self.before.update({cell: kind for cell in rest})
                 return
@@ -214,22 +217,22 @@ class RowFlashRun(GameRun):
         return Frame(path, started, time.monotonic())
 
     def BarIn(self, frame):
-        """The colour of a bar over the whole row, or None."""
+        """The row and colour of a bar over a whole row where a flash is due, or None."""
         bx, by = self.screen.box
+
         def At(px, py):
             return frame.Pixel(bx + PLAYFIELD_FRAME + px, by + PLAYFIELD_FRAME + py)
-        top = CELL_PIXELS * self.row - 2
-        colour = At(BAR_LEFT, top)
-        if colour not in (YELLOW, CYAN):
-            return None
-        for py in range(top, top + CELL_PIXELS):
-            if At(BAR_LEFT - 1, py) != self.screen.background:
-                return None
-            if At(BAR_RIGHT + 1, py) != self.screen.background:
-                return None
-            if any(At(px, py) != colour for px in range(BAR_LEFT, BAR_RIGHT + 1)):
-                return None
-        return "yellow" if colour == YELLOW else "cyan"
+        for row in sorted(set(self.flash_rows)):
+            top = CELL_PIXELS * row - 2
+            colour = At(BAR_LEFT, top)
+            if colour not in (YELLOW, CYAN):
+                continue
+            if all(At(BAR_LEFT - 1, py) == self.screen.background
+                   and At(BAR_RIGHT + 1, py) == self.screen.background
+                   and all(At(px, py) == colour for px in range(BAR_LEFT, BAR_RIGHT + 1))
+                   for py in range(top, top + CELL_PIXELS)):
+                return (row, "yellow" if colour == YELLOW else "cyan")
+        return None
 
     def CaptureTheFlash(self):
         # The locking tick comes within two fall intervals; grab until the bar has come and gone.
@@ -249,7 +252,7 @@ class RowFlashRun(GameRun):
             after = after + 1 if any(bars) and bars[-1] is None else 0
         self.frames, self.bars = frames, bars
         if not any(bars):
-            raise StepFailed(f"no yellow or cyan bar over row {self.row} in {len(frames)} frames "
+            raise StepFailed(f"no yellow or cyan bar over row {self.flash_rows[0]} in {len(frames)} frames "
                              f"grabbed over {frames[-1].ended - frames[0].started:.1f} s")
 
     def CheckTheBars(self):
@@ -258,39 +261,44 @@ class RowFlashRun(GameRun):
         first, last = seen[0], seen[-1]
         if any(bar is None for bar in bars[first:last + 1]):
             raise StepFailed(f"the bar went away and came back: {_Runs(bars)}")
-        order = [bars[first]]
-        for bar in bars[first:last + 1]:
-            if bar != order[-1]:
-                order.append(bar)
-        wanted = ["yellow", "cyan", "yellow"]
+        # Yellow, cyan, yellow for each full row; two bars in a row that look the same (the last
+        # yellow of one row and the first of the next at the same place) show as one.
+        wanted = _Collapsed([(row, colour) for row in self.flash_rows
+                             for colour in ("yellow", "cyan", "yellow")])
+        order = _Collapsed(bars[first:last + 1])
         if not any(order == wanted[i:i + len(order)] for i in range(len(wanted) - len(order) + 1)):
-            raise StepFailed(f"the bars came as {order}, not in the order yellow, cyan, yellow")
+            raise StepFailed(f"the bars came as {order}, not as {wanted}")
+        rows = len(self.flash_rows)
         shown_ms = (frames[last].ended - frames[first].started) * 1000
-        if shown_ms > FLASH_MAX_MS:
-            raise StepFailed(f"the bars stayed {shown_ms:.0f} ms, not about {FLASH_MS} ms")
+        if shown_ms > FLASH_MAX_MS * rows:
+            raise StepFailed(f"the bars stayed {shown_ms:.0f} ms, not about {FLASH_MS} ms per row")
         if first > 0 and last + 1 < len(frames):
             # The flash lay between the last frame before it and the first after it.
             around_ms = (frames[last + 1].started - frames[first - 1].ended) * 1000
-            if around_ms < FLASH_MIN_MS:
+            if around_ms < FLASH_MIN_MS * rows:
                 raise StepFailed(f"the bars lasted at most {around_ms:.0f} ms, not about "
-                                 f"{FLASH_MS} ms")
+                                 f"{FLASH_MS} ms per row")
         gaps = [(frames[i + 1].started - frames[i].started) * 1000
                 for i in range(max(first - 1, 0), min(last + 1, len(frames) - 1))]
         if gaps and max(gaps) < DENSE_GAP_MS and order != wanted:
             raise StepFailed(f"frames every {max(gaps):.0f} ms or less saw only {order}")
-        self.flash_note = (f"{order} over {shown_ms:.0f} ms in {last - first + 1} of "
-                           f"{len(frames)} frames, at most {max(gaps, default=0):.0f} ms apart")
-        # While the bars show, everything but the row still shows the board before removal.
+        self.flash_note = (f"{rows} row(s) at {self.flash_rows}: {order} over {shown_ms:.0f} ms "
+                           f"in {last - first + 1} of {len(frames)} frames, at most "
+                           f"{max(gaps, default=0):.0f} ms apart")
+        if order[0] != wanted[0]:
+            return
+        # While the first bar shows, everything but its row shows the board before removal.
         shot = Shot(self.flash_shot)
         shot.Save(os.path.join(self.artifacts, "e2e-row-flash.png"))
-        cells = {c: k for c, k in self.screen.Cells(shot).items() if c[1] != self.row}
-        expected = {c: k for c, k in self.before.items() if c[1] != self.row}
+        row = self.flash_rows[0]
+        cells = {c: k for c, k in self.screen.Cells(shot).items() if c[1] != row}
+        expected = {c: k for c, k in self.before.items() if c[1] != row}
         if cells != expected:
             raise StepFailed(f"during the flash the board shows {Describe(cells)}, "
                              f"not {Describe(expected)}")
 
     def CheckTheBoardAfter(self):
-        shifted = Shifted(self.before, self.row)
+        shifted = Removed(self.before, self.full)
 
         def Test(shot):
             cells = self.screen.Cells(shot)
@@ -299,9 +307,17 @@ class RowFlashRun(GameRun):
             piece, _ = PieceOf({c: k for c, k in cells.items() if c not in shifted})
             return cells if piece else None
         try:
-            self.Poll(f"the board with row {self.row} removed and a new piece", Test)
+            self.Poll(f"the board with rows {self.full} removed and a new piece", Test)
         except StepFailed as failure:
             raise StepFailed(f"{failure}; expected the blocks {Describe(shifted)}") from None
+
+
+def _Collapsed(items):
+    collapsed = []
+    for item in items:
+        if not collapsed or collapsed[-1] != item:
+            collapsed.append(item)
+    return collapsed
 
 
 def _Runs(bars):
@@ -311,7 +327,8 @@ def _Runs(bars):
             runs[-1][1] += 1
         else:
             runs.append([bar, 1])
-    return ", ".join(f"{bar or 'board'} x{n}" for bar, n in runs)
+    return ", ".join(f"{bar[1] + ' at row ' + str(bar[0]) if bar else 'board'} x{n}"
+                     for bar, n in runs)
 
 
 STEPS = [
@@ -319,9 +336,9 @@ STEPS = [
     ("2: Ctrl+N shows the first piece", RowFlashRun.FirstPiece),
     ("3: steered pieces fill a row", RowFlashRun.FillARow),
     ("4: the row flashes", RowFlashRun.CaptureTheFlash),
-    ("5: the bars are yellow, cyan, yellow over the row for about 150 ms",
+    ("5: the bars are yellow, cyan, yellow over each full row for about 150 ms",
      RowFlashRun.CheckTheBars),
-    ("6: the row is gone and the rows above it moved down", RowFlashRun.CheckTheBoardAfter),
+    ("6: the full rows are gone and the rows above moved down", RowFlashRun.CheckTheBoardAfter),
 ]
 
 
