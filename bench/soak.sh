@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The random event sequences of the test suite, run for much longer on the release build: SEEDS
-# seeds of EVENTS events each, spread over JOBS processes. Prints every break with its seed and
-# the shortest failing sequence found, then the events run and the breaks found.
+# The random event sequences of the test suite, run for much longer: SEEDS seeds of EVENTS events
+# each, spread over JOBS processes, on an optimised build in build/soak that keeps the debug
+# checks (the board's range check and the standard library's assertions). Prints every break
+# with its seed and the shortest failing sequence found, then the events run and the breaks found.
 # Usage: bench/soak.sh [FIRST_SEED [SEEDS [EVENTS [JOBS]]]]
 #   defaults: a seed from the clock, 2000 seeds of 20000 events, 4 processes. A seed ends early
 #   when it sends a close request or chooses Quit (about once in 7000 events), so that makes
 #   some 13 million events.
-# A break replays with: QUENDA_SEQUENCE_SEED=S QUENDA_SEQUENCE_EVENTS=E build/release/tests/sequence/sequence_tests
+# A break replays with:
+#   QUENDA_SEQUENCE_SEED=S QUENDA_SEQUENCE_EVENTS=E build/soak/tests/sequence/sequence_tests
 # Exits 0 when no rule broke, 1 otherwise.
 set -euo pipefail
 
@@ -19,9 +21,11 @@ seeds="${2:-2000}"
 events="${3:-20000}"
 jobs="${4:-4}"
 
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" --target sequence_soak >/dev/null
-soak="$root/build/release/tests/sequence/sequence_soak"
+# No NDEBUG: a read off the board must stop the soak as it stops the tests.
+cmake -S "$root" -B "$root/build/soak" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -D_GLIBCXX_ASSERTIONS" -DQUENDA_BUILD_GUI=OFF >/dev/null
+cmake --build "$root/build/soak" -j "$jobs" --target sequence_soak sequence_tests >/dev/null
+soak="$root/build/soak/tests/sequence/sequence_soak"
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
