@@ -243,7 +243,7 @@ class Harness {
   void CheckEnded() {
     Require(Form().Closed(), "the game window is closed when the program ends");
     Require(!runtime_.ModalOpen(), "no box or dialog stays open when the program ends");
-    Require(at_close_.has_value() || event_->kind == Kind::Click,
+    Require(at_close_.has_value() || (event_->kind == Kind::Click && event_->value == kQuit),
             "only a close request or Quit ends the program");
     if (at_close_ && !flash_close_) {
       Require(Snap() == *at_close_,
