@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Ends the real game binary in every state, in every way a desktop ends a program, and checks
 that it leaves with status 0 within half a second: a window manager's close request
-(WM_DELETE_WINDOW), the window destroyed from outside, SIGTERM, SIGINT, SIGHUP and the display
-going away, each in the demo, in a running game, on Break, with each message box open and with
-the information dialog open. Prints one line per case with the exit status and the time to exit.
+(WM_DELETE_WINDOW), the window destroyed from outside, SIGTERM, SIGINT, SIGHUP, and the display
+going away (the server drops the game's connection, or the server ends), in the demo, in a
+running game, on Break, with each message box open and with the information dialog open.
+Prints one line per case with the exit status and the time to exit.
 
   close_e2e_test.py GAME [--artifacts DIR] [--limit SECONDS]
 
@@ -133,7 +134,10 @@ class CloseRun(GameRun):
         SendDeleteWindow(self.display["DISPLAY"], int(self.window))
 
     def DestroyWindow(self):
-        self.Xdotool("windowclose", self.window)
+        self.Xdotool("windowclose", self.window)  # XDestroyWindow
+
+    def KillClient(self):
+        self.Xdotool("windowkill", self.window)  # XKillClient: the server drops the connection
 
     def Term(self):
         self.game.send_signal(signal.SIGTERM)
@@ -182,6 +186,7 @@ WAYS = {
     "SIGTERM": CloseRun.Term,
     "SIGINT": CloseRun.Int,
     "SIGHUP": CloseRun.Hup,
+    "client killed": CloseRun.KillClient,
     "display lost": CloseRun.DisplayLost,
 }
 
@@ -194,6 +199,7 @@ CASES = (
     + [("SIGTERM", state) for state in ("demo", "running", "Stop Game box", "Info dialog")]
     + [("SIGINT", state) for state in ("running", "New Game box", "Info dialog")]
     + [("SIGHUP", state) for state in ("on Break", "Stop Game box", "Info dialog")]
+    + [("client killed", state) for state in ("running", "Stop Game box")]
     + [("display lost", state) for state in ("running", "New Game box", "Info dialog")]
 )
 
