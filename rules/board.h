@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,11 +24,18 @@ constexpr std::size_t CellIndex(int x, int y) {
   return static_cast<std::size_t>((x - 1) * kRows + (y - 1));
 }
 
-// Indexed (X, Y) from 1: X the column from the left, Y the row from the top.
+// Indexed (X, Y) from 1: X the column from the left, Y the row from the top. Debug builds stop
+// at any read off the board: row 31 of one column would otherwise quietly be row 1 of the next.
 class Board {
  public:
-  BoardCell& operator()(int x, int y) { return cells_[CellIndex(x, y)]; }
-  const BoardCell& operator()(int x, int y) const { return cells_[CellIndex(x, y)]; }
+  BoardCell& operator()(int x, int y) {
+    assert(OnBoard(x, y));
+    return cells_[CellIndex(x, y)];
+  }
+  const BoardCell& operator()(int x, int y) const {
+    assert(OnBoard(x, y));
+    return cells_[CellIndex(x, y)];
+  }
 
   // Column by column, and within a column row by row.
   void Empty() {
