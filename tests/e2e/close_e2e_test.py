@@ -24,7 +24,8 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from game_e2e_test import (  # noqa: E402
-    SKIPPED, START_TIMEOUT_S, WINDOW_TITLE, GameRun, Interrupted, Screen, StepFailed, Stop)
+    START_TIMEOUT_S, WINDOW_TITLE, GameRun, Interrupted, MissingDisplayTools, Screen, StepFailed,
+    Stop)
 
 EXIT_LIMIT_S = 0.5
 BOX_TIMEOUT_S = 10
@@ -214,11 +215,9 @@ def main():
     if not os.access(args.game, os.X_OK):
         print(f"close: no game binary at {args.game}", file=sys.stderr)
         return 1
-    for tool in ("Xvfb", "xdotool", "xwd"):
-        if shutil.which(tool) is None:
-            print(f"close: {tool} is missing; scripts/setup.sh installs it", file=sys.stderr)
-            # A package build may have no display at all; our own CI must not skip.
-            return 1 if os.environ.get("QUENDA_REQUIRE_DISPLAY_TESTS") else SKIPPED
+    missing = MissingDisplayTools("close")
+    if missing is not None:
+        return missing
     os.makedirs(args.artifacts, exist_ok=True)
 
     # Handled here, the three signals reach the game with their default action even when this

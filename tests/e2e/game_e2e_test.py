@@ -516,7 +516,17 @@ STEPS = [
 ]
 
 
-SKIPPED = 77  # ctest's SKIP_RETURN_CODE for this test
+SKIPPED = 77  # ctest's SKIP_RETURN_CODE for the end-to-end tests
+
+
+def MissingDisplayTools(who):
+    """None when Xvfb, xdotool and xwd are all there; otherwise the exit code for the test:
+    skipped, since a package build may have no display at all, but failed on our own CI."""
+    for tool in ("Xvfb", "xdotool", "xwd"):
+        if shutil.which(tool) is None:
+            print(f"{who}: {tool} is missing; scripts/setup.sh installs it", file=sys.stderr)
+            return 1 if os.environ.get("QUENDA_REQUIRE_DISPLAY_TESTS") else SKIPPED
+    return None
 
 
 def main():
@@ -524,11 +534,9 @@ def main():
     parser.add_argument("game")
     parser.add_argument("--artifacts", default=os.getcwd())
     args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwd"):
-        if shutil.which(tool) is None:
-            print(f"e2e: {tool} is missing; scripts/setup.sh installs it", file=sys.stderr)
-            # A package build may have no display at all; our own CI must not skip.
-            return 1 if os.environ.get("QUENDA_REQUIRE_DISPLAY_TESTS") else SKIPPED
+    missing = MissingDisplayTools("e2e")
+    if missing is not None:
+        return missing
     os.makedirs(args.artifacts, exist_ok=True)
 
     def OnSignal(number, _frame):

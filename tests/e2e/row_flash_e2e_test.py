@@ -23,7 +23,7 @@ sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from game_e2e_test import (  # noqa: E402
     CELL_PIXELS, COLUMNS, PALETTE, PLAYFIELD_FRAME, POLL_TIMEOUT_S, ROWS, Describe, GameRun,
-    Interrupted, PieceOf, Shot, StepFailed)
+    Interrupted, MissingDisplayTools, PieceOf, Shot, StepFailed)
 
 # Cells 1 to 4 of each type as it spawns, in their order, as (column from h, row): the order
 # decides the cell a turn keeps in place.
@@ -347,10 +347,9 @@ def main():
     parser.add_argument("game")
     parser.add_argument("--artifacts", default=os.getcwd())
     args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwd"):
-        if shutil.which(tool) is None:
-            print(f"e2e: {tool} is missing; scripts/setup.sh installs it", file=sys.stderr)
-            return 1
+    missing = MissingDisplayTools("e2e")
+    if missing is not None:
+        return missing
     os.makedirs(args.artifacts, exist_ok=True)
 
     def OnSignal(number, _frame):
