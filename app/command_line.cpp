@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/command_line.h"
+
+#include <cstdlib>
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QString>
+
+#include "ui/version.h"
+
+namespace app {
+namespace {
+
+// Qt's own options, as its documentation lists them: QApplication takes them out of the
+// arguments, so they must pass our check untouched.
+struct QtOption {
+  const char* name;
+  const char* value;  // nullptr for a switch
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", "name[:options]"},
+    {"platformpluginpath", "path"},
+    {"platformtheme", "theme"},
+    {"plugin", "plugin"},
+    {"qmljsdebugger", "value"},
+    {"qwindowgeometry", "geometry"},
+    {"qwindowicon", "icon"},
+    {"qwindowtitle", "title"},
+    {"reverse", nullptr},
+    {"session", "session"},
+    {"display", "display"},
+    {"geometry", "geometry"},
+    {"style", "style"},
+    {"stylesheet", "file"},
+    {"widgetcount", nullptr},
+};
+
+}  // namespace
+
+void Print(std::FILE* stream, const QString& text) {
+  std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// Decides --help, --version and unknown options before any window system is touched, so that
+// they work without a display. Returns the exit code when the program is to end here.
+std::optional<int> ReadCommandLine(int argc, char* argv[]) {
+  // A core application only, which opens no display, for the parser's texts.
+  int core_argc = argc;
+  const QCoreApplication core(core_argc, argv);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("A small falling-block puzzle game: stack the pieces, clear full rows.\n"
+                     "Qt's own options (-platform, -style, -display, ...) work as usual."));
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
+  for (const QtOption& qt_option : kQtOptions) {
+    QCommandLineOption option(QString::fromLatin1(qt_option.name));
+    if (qt_option.value != nullptr) option.setValueName(QString::fromLatin1(qt_option.value));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+
+  // The parser names the program after argv[0]; the usage line names the installed command.
+  const QString program = QString::fromLatin1(ui::kExecutable);
+  const QString usage = QStringLiteral("Usage: %1 [options]\n").arg(program);
+  if (!parser.parse(QCoreApplication::arguments())) {
+    Print(stderr, program + QStringLiteral(": ") + parser.errorText() + QLatin1Char('\n'));
+    Print(stderr, usage);
+    Print(stderr, QStringLiteral("Try '%1 --help' for more.\n").arg(program));
+    return kExitUsage;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    Print(stderr, program + QStringLiteral(": unexpected argument '") +
+                      parser.positionalArguments().first() + QStringLiteral("'\n"));
+    Print(stderr, usage);
+    return kExitUsage;
+  }
+  const bool help_all = parser.isSet(QStringLiteral("help-all"));
+  if (parser.isSet(help) || help_all) {
+    QString text = parser.helpText();
+    text.replace(0, text.indexOf(QLatin1Char('\n')) + 1, usage);
+    if (help_all) {
+      text += QStringLiteral("\nQt's own options:\n");
+      for (const QtOption& qt_option : kQtOptions) {
+        text += QStringLiteral("  -") + QString::fromLatin1(qt_option.name);
+        if (qt_option.value != nullptr)
+          text += QStringLiteral(" <") + QString::fromLatin1(qt_option.value) + QLatin1Char('>');
+        text += QLatin1Char('\n');
+      }
+    }
+    Print(stdout, text);
+    return EXIT_SUCCESS;
+  }
+  if (parser.isSet(version)) {
+    Print(stdout, QStringLiteral("%1 %2\n").arg(program, QString::fromLatin1(ui::kVersion)));
+    return EXIT_SUCCESS;
+  }
+  return std::nullopt;
+}
+
+}  // namespace app
