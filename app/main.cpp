@@ -6,8 +6,10 @@
 #include "ui/frm_main.h"
 
 int main(int argc, char* argv[]) {
-  // Whole device pixels on high-DPI screens: the playfield is pixel art and must not smear.
-  QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+  // The desktop's own factor, 1.5 on a 150 % desktop: the playfield and the logo scale by nearest
+  // neighbour and stay crisp at fractional factors too.
+  QApplication::setHighDpiScaleFactorRoundingPolicy(
+      Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   QApplication app(argc, argv);
   QApplication::setApplicationName("quenda-stapelo");
   QApplication::setApplicationVersion("1.0");

@@ -41,11 +41,14 @@ class HeadlessTimer final : public Timer {
   // Raises the timer event now if the timer is enabled, as if it had come due.
   void Fire();
   std::int64_t Due() const { return due_; }
+  // Enabled, but resting: it came due while no window was on screen.
+  bool Held() const { return held_; }
 
  private:
   friend class HeadlessRuntime;
   HeadlessRuntime& runtime_;
   bool enabled_ = false;
+  bool held_ = false;
   int interval_;
   std::int64_t due_ = 0;
 };
@@ -178,7 +181,7 @@ class HeadlessRuntime final : public Runtime {
   HeadlessRandom& Rng() override { return random_; }
   Answer AskYesNo(Form& owner, const std::string& prompt, const std::string& title) override;
   void Sleep(int milliseconds) override;
-  void OpenLink(Form& owner, const std::string& link, const std::string& directory) override;
+  void OpenLink(const std::string& link) override;
 
   // --- What a test drives ---
 
@@ -191,6 +194,10 @@ class HeadlessRuntime final : public Runtime {
   void AdvanceMs(std::int64_t milliseconds);
   // Fires the timer that is due next, moving time to its due time. False when none is enabled.
   bool FireNextTimer();
+  // The window manager unmapped or minimised every window of the program (false), or showed one
+  // again (true). Timers that rest while hidden hold their events meanwhile. On screen at start.
+  void SetWindowsOnScreen(bool on_screen);
+  bool WindowsOnScreen() const { return windows_on_screen_; }
 
   // Answers for the message boxes to come, in order. A box with no answer left is a ScriptError.
   void QueueAnswer(Answer answer) { answers_.push_back(answer); }
@@ -221,8 +228,11 @@ class HeadlessRuntime final : public Runtime {
 
   void Record(std::string entry) { log_.push_back(std::move(entry)); }
   HeadlessTimer* NextDue() const;
+  // Holds every resting timer that is due while no window is on screen.
+  void HoldResting(std::int64_t until);
 
   std::int64_t now_ms_ = 0;
+  bool windows_on_screen_ = true;
   HeadlessRandom random_;
   std::deque<Answer> answers_;
   std::function<void(HeadlessForm&)> on_modal_;

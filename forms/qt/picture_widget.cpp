@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/qt/picture_widget.h"
 
-#include <algorithm>
 #include <cmath>
+#include <utility>
 
-#include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "forms/qt/color_convert.h"
@@ -17,10 +17,51 @@ PictureWidget::PictureWidget(const Pixels& pixels, int border_width, QWidget* pa
   setFocusPolicy(Qt::NoFocus);
 }
 
-void PictureWidget::paintEvent(QPaintEvent*) {
+QRect PictureWidget::DeviceFrame() const {
+  const qreal ratio = devicePixelRatioF();
+  const auto device = [ratio](int logical) {
+    return static_cast<int>(std::lround(logical * ratio));
+  };
+  return QRect(QPoint(device(border_width_), device(border_width_)),
+               QPoint(device(width() - border_width_) - 1, device(height() - border_width_) - 1));
+}
+
+bool PictureWidget::UpToDate() const {
+  return !converted_.isNull() && frame_ == DeviceFrame() &&
+         scale_.Source() == QSize(pixels_.Width(), pixels_.Height());
+}
+
+void PictureWidget::Rebuild(const QRect& frame) {
+  frame_ = frame;
+  scale_ = NearestScale(QSize(pixels_.Width(), pixels_.Height()), frame.size());
+  converted_ = QImage(frame.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  const QRect all(0, 0, pixels_.Width(), pixels_.Height());
+  scale_.Fill(converted_, all, [this](int x, int y) { return ToQRgb(pixels_.At(x, y)); });
+}
+
+QRect PictureWidget::Convert(const PixelRect& drawn) {
+  if (drawn.Empty()) return {};
+  if (!UpToDate()) {
+    Rebuild(DeviceFrame());
+    return rect();
+  }
+  const QRect source(drawn.left, drawn.top, drawn.Width(), drawn.Height());
+  scale_.Fill(converted_, source, [this](int x, int y) { return ToQRgb(pixels_.At(x, y)); });
+  // One logical pixel more on every side covers the rounding between device and logical pixels.
+  return QRect(border_width_ + drawn.left - 1, border_width_ + drawn.top - 1, drawn.Width() + 2,
+               drawn.Height() + 2) &
+         rect();
+}
+
+void PictureWidget::paintEvent(QPaintEvent* event) {
+  if (take_drawn_) {
+    // A paint for part of the widget (an expose) must not swallow changes elsewhere.
+    const QRect area = Convert(take_drawn_());
+    if (!event->rect().contains(area)) update(area);
+  }
   QPainter painter(this);
   PaintBorder(painter);
-  PaintPixels(painter);
+  PaintPixels(painter, event->rect());
 }
 
 void PictureWidget::PaintBorder(QPainter& painter) const {
@@ -44,29 +85,23 @@ void PictureWidget::PaintBorder(QPainter& painter) const {
   }
 }
 
-void PictureWidget::PaintPixels(QPainter& painter) const {
-  const int w = pixels_.Width();
-  const int h = pixels_.Height();
-  if (w == 0 || h == 0) return;
-  QImage image(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < w; ++x) line[x] = ToQRgb(pixels_.At(x, y));
-  }
-  // Whole device pixels per buffer pixel, scaled here by plain repetition and drawn one to one in
-  // device pixels, so no smoothing can blur a block; on a fractional ratio the rest of the area
-  // shows the background colour.
+void PictureWidget::PaintPixels(QPainter& painter, const QRect& area) {
+  const QRect frame = DeviceFrame();
+  if (!UpToDate()) Rebuild(frame);
+  if (converted_.isNull() || frame.isEmpty()) return;
   const qreal ratio = devicePixelRatioF();
-  const int scale = std::max(1, static_cast<int>(std::floor(ratio + 1e-6)));
-  painter.fillRect(border_width_, border_width_, w, h, ToQColor(pixels_.BackColor()));
-  const QImage blocks = scale == 1 ? image
-                                   : image.scaled(w * scale, h * scale, Qt::IgnoreAspectRatio,
-                                                  Qt::FastTransformation);
+  // Drawn one to one in device pixels, so no smoothing can touch a pixel.
+  const QRect device_area =
+      QRect(QPoint(static_cast<int>(std::floor(area.left() * ratio)),
+                   static_cast<int>(std::floor(area.top() * ratio))),
+            QPoint(static_cast<int>(std::ceil((area.right() + 1) * ratio)) - 1,
+                   static_cast<int>(std::ceil((area.bottom() + 1) * ratio)) - 1)) &
+      frame;
+  if (device_area.isEmpty()) return;
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.scale(1.0 / ratio, 1.0 / ratio);
-  const int origin = static_cast<int>(std::lround(border_width_ * ratio));
-  painter.drawImage(QPoint(origin, origin), blocks);
+  painter.drawImage(device_area.topLeft(), converted_, device_area.translated(-frame.topLeft()));
   painter.restore();
 }
 

@@ -54,7 +54,7 @@ void QtRuntime::Sleep(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void QtRuntime::OpenLink(Form&, const std::string& link, const std::string&) {
+void QtRuntime::OpenLink(const std::string& link) {
   QDesktopServices::openUrl(LinkUrl(link));
 }
 

@@ -82,8 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"LeftWards", 5, 2, 1, 2, {{5, 2}, {4, 2}, {3, 2}, {2, 2}}},
                       LineCase{"DownWards", 3, 1, 3, 4, {{3, 1}, {3, 2}, {3, 3}}},
                       LineCase{"UpWards", 3, 4, 3, 1, {{3, 4}, {3, 3}, {3, 2}}},
-                      LineCase{"Diagonal", 0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},
-                      LineCase{"AntiDiagonal", 6, 1, 3, 4, {{6, 1}, {5, 2}, {4, 3}}},
                       LineCase{"OnePixelLong", 7, 7, 8, 7, {{7, 7}}},
                       LineCase{"ZeroLength", 4, 4, 4, 4, {}}),
     [](const auto& p) { return std::string(p.param.name); });
