@@ -7,11 +7,7 @@
 
 namespace forms::qt {
 
-QtTimer::QtTimer(int interval_ms) : interval_(std::max(interval_ms, 1)) {
-  timer_.setTimerType(Qt::PreciseTimer);
-  timer_.setSingleShot(true);
-  connect(&timer_, &QTimer::timeout, this, &QtTimer::OnTimeout);
-}
+QtTimer::QtTimer(int interval_ms) : interval_(std::max(interval_ms, 1)) {}
 
 QtTimer::~QtTimer() {
   Release();
@@ -23,7 +19,7 @@ void QtTimer::SetEnabled(bool enabled) {
   if (enabled) {
     Start();
   } else {
-    timer_.stop();
+    timer_.Stop();
     Release();
   }
 }
@@ -33,7 +29,7 @@ void QtTimer::SetInterval(int milliseconds) {
 }
 
 void QtTimer::Start() {
-  timer_.start(DeliveryIntervalMs(interval_));
+  timer_.Start(DeliveryIntervalMs(interval_));
 }
 
 void QtTimer::Release() {
@@ -50,12 +46,12 @@ void QtTimer::OnTimeout() {
     held_ = true;
     WindowExposure::Instance().WaitForScreen(this, [this] {
       held_ = false;
-      if (enabled_ && !timer_.isActive()) Start();
+      if (enabled_ && !timer_.Active()) Start();
     });
     return;
   }
   RaiseTimer();
-  if (enabled_ && !timer_.isActive()) Start();
+  if (enabled_ && !timer_.Active()) Start();
 }
 
 }  // namespace forms::qt

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A game timer on a precise Qt timer, paced to the forms layer's timer resolution.
+// A game timer on an exact single-shot wake-up, paced to the forms layer's timer resolution.
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 
 #include "forms/forms.h"
+#include "forms/qt/single_shot.h"
 
 namespace forms::qt {
 
@@ -29,7 +29,7 @@ class QtTimer final : public QObject, public Timer {
 
   // Single-shot and restarted after each handler, so the next event comes one period after the
   // handler ended (it may have slept) and a new interval applies from the next event.
-  QTimer timer_;
+  SingleShot timer_{[this] { OnTimeout(); }};
   bool enabled_ = false;
   bool held_ = false;
   int interval_;
