@@ -407,8 +407,9 @@ class GameRun:
         crossing = time.monotonic() - closed
         rows = sorted(set(row for row in lowest_seen if row > 0))
         if not lowest_seen:
-            raise StepFailed("the demo did not start over on an empty field: the first shot "
-                             "after the dialog already shows a drop in the bottom row")
+            raise StepFailed(f"the first shot, {crossing:.3f} s after the dialog closed, already "
+                             "shows a drop in the bottom row: the demo did not start over on an "
+                             "empty field, or its drops fall too fast to follow")
         if len(rows) < DEMO_ROWS_SEEN or crossing < DEMO_CROSSING_S:
             raise StepFailed(f"a demo drop crossed the field in {crossing:.3f} s, seen in rows "
                              f"{rows}: too fast to follow")
