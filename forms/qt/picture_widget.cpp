@@ -7,9 +7,15 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "forms/qt/color_convert.h"
-
 namespace forms::qt {
+namespace {
+
+// Inline here, since a frame converts thousands of pixels.
+inline QRgb Converted(ColorRef color) {
+  return qRgb(RedOf(color), GreenOf(color), BlueOf(color));
+}
+
+}  // namespace
 
 PictureWidget::PictureWidget(const Pixels& pixels, int border_width, QWidget* parent)
     : QWidget(parent), pixels_(pixels), border_width_(border_width) {
@@ -36,7 +42,7 @@ void PictureWidget::Rebuild(const QRect& frame) {
   scale_ = NearestScale(QSize(pixels_.Width(), pixels_.Height()), frame.size());
   converted_ = QImage(frame.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
   const QRect all(0, 0, pixels_.Width(), pixels_.Height());
-  scale_.Fill(converted_, all, [this](int x, int y) { return ToQRgb(pixels_.At(x, y)); });
+  scale_.Fill(converted_, all, [this](int x, int y) { return Converted(pixels_.At(x, y)); });
 }
 
 QRect PictureWidget::Convert(const PixelRect& drawn) {
@@ -46,7 +52,7 @@ QRect PictureWidget::Convert(const PixelRect& drawn) {
     return rect();
   }
   const QRect source(drawn.left, drawn.top, drawn.Width(), drawn.Height());
-  scale_.Fill(converted_, source, [this](int x, int y) { return ToQRgb(pixels_.At(x, y)); });
+  scale_.Fill(converted_, source, [this](int x, int y) { return Converted(pixels_.At(x, y)); });
   // One logical pixel more on every side covers the rounding between device and logical pixels.
   return QRect(border_width_ + drawn.left - 1, border_width_ + drawn.top - 1, drawn.Width() + 2,
                drawn.Height() + 2) &

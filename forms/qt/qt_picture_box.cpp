@@ -9,6 +9,18 @@
 #include "forms/qt/picture_widget.h"
 
 namespace forms::qt {
+namespace {
+
+// On X11 every frame sent through shared memory comes back as a completion event that wakes
+// Qt's reader thread and then the GUI thread: two more wake-ups per frame. A frame of the
+// playfield is a few hundred changed pixels, cheaper to send over the socket. Runs before main,
+// as the X connection reads it when the application starts; a value the user set is kept.
+void SendFramesOverTheSocket() {
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+}
+Q_CONSTRUCTOR_FUNCTION(SendFramesOverTheSocket)
+
+}  // namespace
 
 QtPictureBox::QtPictureBox(const PictureLayout& layout, QWidget* parent)
     : PictureBox(layout.border_width, ToColorRef(QApplication::palette().color(QPalette::Button))),
