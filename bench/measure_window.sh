@@ -13,7 +13,6 @@
 #             (xdotool windowunmap), and, for the game, during a game at its 700 ms fall interval;
 #   demo steps per second: the demo is started over (About, then Return) and its first drops are
 #             timed on their way down, one row per step (bench/x_probe.py, from window dumps);
-#   paints per second reaching the X server in the demo (XDamage);
 #   key to screen: Left and Right in turn through XTest during the game, each timed until the
 #             window's pixels next change (XDamage), median of 40 presses.
 # Usage: bench/measure_window.sh [game binary] [bare window binary]
@@ -170,7 +169,6 @@ phases() {
   window=$(xdotool search --onlyvisible --name "^${title}\$" | head -1)
   sleep "$warm_up_s"
   read -r "result[$key,cpu_mapped]" "result[$key,wake_mapped]" < <(phase "$child")
-  if ((is_game)); then result[$key,paints]=$(python3 "$probe" paints "$window" 5); fi
   xdotool windowunmap --sync "$window"
   sleep "$settle_s"
   read -r "result[$key,cpu_unmapped]" "result[$key,wake_unmapped]" < <(phase "$child")
@@ -230,6 +228,5 @@ row "wake-ups/s, unmapped" wake_unmapped
 row "CPU, % of one core, game at 700 ms (${phase_s} s)" cpu_game
 row "wake-ups/s, game at 700 ms" wake_game
 row "demo steps/s" steps
-row "paints/s reaching the X server, demo" paints
 row "key to screen, ms (median of $key_presses)" latency
 printf "%-${w}s %14s %16s\n" "own first painted frame, ms after main" "-" "$bare_frame"

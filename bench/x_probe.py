@@ -5,7 +5,6 @@
   x_probe.py latency WINDOW PRESSES   key to screen: sends Left and Right in turn through XTest
                                       and times each until the window's pixels next change
                                       (XDamage); prints the median in milliseconds
-  x_probe.py paints WINDOW SECONDS    changes of the window's pixels per second (XDamage)
   x_probe.py demo-steps WINDOW        the game's demo steps per second: starts the demo over
                                       (About, then Return) and times its first drops on their
                                       way down, one row per step, from window dumps
@@ -115,15 +114,6 @@ def Latency(window, presses):
     print(f"{statistics.median(samples):.2f}")
 
 
-def Paints(window, seconds):
-    damage = Damage(window)
-    damage.Drain()
-    count, end = 0, time.monotonic() + seconds
-    while damage.Next(max(end - time.monotonic(), 0)) is not None:
-        count += 1
-    print(f"{count / seconds:.1f}")
-
-
 def DemoSteps(window):
     from game_e2e_test import ROWS, Screen  # noqa: E402  the e2e test's screen reader
 
@@ -178,8 +168,6 @@ def main():
     command, window = sys.argv[1], int(sys.argv[2], 0)
     if command == "latency":
         Latency(window, int(sys.argv[3]))
-    elif command == "paints":
-        Paints(window, float(sys.argv[3]))
     elif command == "demo-steps":
         DemoSteps(window)
     else:
