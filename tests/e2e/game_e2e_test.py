@@ -67,7 +67,7 @@ FALL_INTERVAL_S = 0.7
 # A drop needs 28 steps from row 2, where it is first seen, to row 30. Seen in at least this many
 # different rows on the way, and taking at least this long, it is falling where a player can
 # follow it; at a thousand steps a second it crosses in about 30 ms, between two shots.
-DEMO_ROWS_SEEN = 4
+DEMO_ROWS_SEEN = 3
 DEMO_CROSSING_S = 0.2
 
 
