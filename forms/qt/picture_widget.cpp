@@ -53,9 +53,12 @@ QRect PictureWidget::Convert(const PixelRect& drawn) {
   }
   const QRect source(drawn.left, drawn.top, drawn.Width(), drawn.Height());
   scale_.Fill(converted_, source, [this](int x, int y) { return Converted(pixels_.At(x, y)); });
-  // One logical pixel more on every side covers the rounding between device and logical pixels.
-  return QRect(border_width_ + drawn.left - 1, border_width_ + drawn.top - 1, drawn.Width() + 2,
-               drawn.Height() + 2) &
+  // At a fractional factor, one logical pixel more on every side covers the rounding between
+  // device and logical pixels.
+  const qreal ratio = devicePixelRatioF();
+  const int margin = ratio == std::floor(ratio) ? 0 : 1;
+  return QRect(border_width_ + drawn.left - margin, border_width_ + drawn.top - margin,
+               drawn.Width() + 2 * margin, drawn.Height() + 2 * margin) &
          rect();
 }
 
@@ -66,7 +69,10 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     if (!event->rect().contains(area)) update(area);
   }
   QPainter painter(this);
-  PaintBorder(painter);
+  // A frame of the game touches only the drawing area; the border needs painting when shown.
+  const QRect inside =
+      rect().adjusted(border_width_, border_width_, -border_width_, -border_width_);
+  if (!inside.contains(event->rect())) PaintBorder(painter);
   PaintPixels(painter, event->rect());
 }
 
