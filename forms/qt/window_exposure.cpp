@@ -16,7 +16,9 @@ WindowExposure& WindowExposure::Instance() {
 }
 
 bool WindowExposure::AnyWindowOnScreen() {
-  for (const QWindow* window : QGuiApplication::topLevelWindows())
+  // Every window, not just top-level ones: a shown child implies a shown parent, and this list
+  // comes without the copying that filtering for top-level windows costs at every demo step.
+  for (const QWindow* window : QGuiApplication::allWindows())
     if (window->isExposed()) return true;
   return false;
 }
