@@ -114,11 +114,14 @@ TEST_F(PictureBoxTest, ABurstOfDrawingPaintsOnceAFrameButRefreshPaintsAtOnce) {
 
 // Posted events are what the loop delivers before it next sleeps; no timer runs in between.
 TEST_F(PictureBoxTest, AChangeAfterAnIdleFrameIsPaintedBeforeTheLoopSleepsAndTheNextWaitsAFrame) {
+  main_.OnKeyDown([this](int, int) {
+    picture_.Box(0, 0, 11, 7, kRed);
+    EXPECT_EQ(counter_.paints, 0) << "painted inside the key handler";
+  });
   QTest::qWait(40);
   counter_.paints = 0;
   counter_.at.clear();
-  picture_.Box(0, 0, 11, 7, kRed);
-  EXPECT_EQ(counter_.paints, 0) << "painted inside the drawing handler";
+  QTest::keyClick(main_.Window(), Qt::Key_Left);
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(counter_.paints, 1) << "the change after an idle frame waited for a timer";
   EXPECT_EQ(OnScreen().pixel(5, 5), ToQRgb(kRed));
