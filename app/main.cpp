@@ -16,8 +16,10 @@
 int main(int argc, char* argv[]) {
   if (const std::optional<int> exit_code = app::ReadCommandLine(argc, argv)) return *exit_code;
 
-  // Whole device pixels on high-DPI screens: the playfield is pixel art and must not smear.
-  QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+  // The desktop's own factor, 1.5 on a 150 % desktop: the playfield and the logo scale by nearest
+  // neighbour and stay crisp at fractional factors too.
+  QApplication::setHighDpiScaleFactorRoundingPolicy(
+      Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   const std::unique_ptr<QApplication> application = app::OpenDisplay(argc, argv);
 
   QApplication::setApplicationName(QString::fromLatin1(ui::kExecutable));

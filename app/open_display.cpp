@@ -42,6 +42,12 @@ void StartMessageHandler(QtMsgType type, const QMessageLogContext& context,
 }  // namespace
 
 std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]) {
+  // On X11 every frame sent through shared memory comes back as a completion event that wakes
+  // Qt's reader thread and then the GUI thread: two more wake-ups per frame. A frame of the
+  // playfield is a few hundred changed pixels, cheaper to send over the socket. The X connection
+  // reads this as the application starts; a value the user set is kept.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+
   // While QApplication starts, Qt's messages wait, so that a fatal one can be replaced.
   QStringList messages;
   g_start_messages = &messages;

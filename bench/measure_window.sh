@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the real game window against a bare Qt window of the same client size, on a private
-# Xvfb display:
+# Xvfb display, and prints both side by side:
 #   start-up: from launch until the window is viewable, median of 5 launches after one warm-up
 #             (polled with xdotool, so a few milliseconds of polling granularity), and from
 #             launch until the first painted frame is flushed to the window (bench/first_frame.py,
 #             from Qt's painting log; the bare window also reports its own first finished paint);
 #   peak RSS: maximum resident set size from /usr/bin/time -v over the whole measuring run;
-#   CPU:      user + system time over 10 s of wall time, after 1 s of warm-up once the window is
-#             up, as a percentage of one core (the game sits in its demo, a 1 ms animation timer).
+#   CPU and wake-ups: user + system time as a percentage of one core, and context switches
+#             (voluntary + involuntary, of all threads, from /proc/PID/task/*/status) per second,
+#             each over 20 s: with the window mapped (the game sits in its demo), unmapped
+#             (xdotool windowunmap), and, for the game, during a game at its 700 ms fall interval;
+#   demo steps per second: the demo is started over (About, then Return) and its first drops are
+#             timed on their way down, one row per step (bench/x_probe.py, from window dumps);
+#   key to screen: Left and Right in turn through XTest during the game, each timed until the
+#             window's pixels next change (XDamage), median of 40 presses.
 # Usage: bench/measure_window.sh [game binary] [bare window binary]
 #   defaults: build/release/app/quenda-stapelo and build/release/bench/bare_qt_window (the bare
 #   window is built with the release preset when it is missing). A missing game is reported and
@@ -22,8 +28,11 @@ game_title="Quenda Stapelo"
 bare_title="Bare Qt window"
 launches=5
 warm_up_s=1
-cpu_window_s=10
+phase_s=20
+settle_s=1
+key_presses=40
 timeout_s=20
+probe="$root/bench/x_probe.py"
 
 for tool in Xvfb xdotool /usr/bin/time python3; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
@@ -122,9 +131,32 @@ cpu_ticks() {
   echo $((fields[11] + fields[12]))  # utime + stime, fields 14 and 15
 }
 
-# Prints "<cpu percent of one core> <peak RSS in KiB>" for one run under /usr/bin/time -v.
-cpu_and_rss() {
-  local binary="$1" title="$2" report="$scratch/time.txt" child="" ticks0 ticks1 wall0 wall1
+# Voluntary and involuntary context switches of all threads: each one is a wake-up or a
+# preemption of the process.
+switches() {
+  cat "/proc/$1"/task/*/status 2>/dev/null |
+    awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { total += $2 } END { print total + 0 }'
+}
+
+# Prints "<cpu percent of one core> <wake-ups per second>" over phase_s seconds of process $1.
+phase() {
+  local pid="$1" ticks0 ticks1 wall0 wall1 sw0 sw1
+  ticks0=$(cpu_ticks "$pid")
+  sw0=$(switches "$pid")
+  wall0=$(now_ns)
+  sleep "$phase_s"
+  ticks1=$(cpu_ticks "$pid")
+  sw1=$(switches "$pid")
+  wall1=$(now_ns)
+  python3 -c "
+t0, t1, s0, s1, w0, w1, hz = map(int, '$ticks0 $ticks1 $sw0 $sw1 $wall0 $wall1 $(getconf CLK_TCK)'.split())
+seconds = (w1 - w0) / 1e9
+print(f'{(t1 - t0) / hz / seconds * 100:.2f} {(s1 - s0) / seconds:.1f}')"
+}
+
+# One run under /usr/bin/time -v through every phase; fills result[key,...].
+phases() {
+  local key="$1" binary="$2" title="$3" is_game="$4" report="$scratch/time.txt" child="" window
   /usr/bin/time -v -o "$report" "$binary" >/dev/null 2>&1 &
   app_pid=$!
   for _ in $(seq 1 1000); do
@@ -134,53 +166,67 @@ cpu_and_rss() {
   done
   [[ -n "$child" ]] || { echo "no child under /usr/bin/time" >&2; return 1; }
   wait_viewable "$title" "$child"
+  window=$(xdotool search --onlyvisible --name "^${title}\$" | head -1)
   sleep "$warm_up_s"
-  ticks0=$(cpu_ticks "$child")
-  wall0=$(now_ns)
-  sleep "$cpu_window_s"
-  ticks1=$(cpu_ticks "$child")
-  wall1=$(now_ns)
+  read -r "result[$key,cpu_mapped]" "result[$key,wake_mapped]" < <(phase "$child")
+  xdotool windowunmap --sync "$window"
+  sleep "$settle_s"
+  read -r "result[$key,cpu_unmapped]" "result[$key,wake_unmapped]" < <(phase "$child")
+  xdotool windowmap --sync "$window"
+  sleep "$settle_s"
+  if ((is_game)); then
+    result[$key,steps]=$(python3 "$probe" demo-steps "$window" || echo "too fast to see")
+    xdotool windowfocus --sync "$window"
+    xdotool key ctrl+n
+    sleep "$settle_s"
+    read -r "result[$key,cpu_game]" "result[$key,wake_game]" < <(phase "$child")
+    xdotool windowfocus --sync "$window"
+    result[$key,latency]=$(python3 "$probe" latency "$window" "$key_presses")
+  fi
   kill "$child"
   wait "$app_pid" 2>/dev/null || true  # /usr/bin/time reports the signal and still writes the figures
   app_pid=""
-  python3 - "$ticks0" "$ticks1" "$wall0" "$wall1" "$(getconf CLK_TCK)" "$report" <<'EOF'
-import re, sys
-t0, t1, w0, w1, hz = (int(v) for v in sys.argv[1:6])
-text = open(sys.argv[6]).read()
-rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1))
-print(f"{(t1 - t0) / hz / ((w1 - w0) / 1e9) * 100:.1f} {rss}")
-EOF
+  result[$key,rss]=$(python3 -c "
+import re
+kib = int(re.search(r'Maximum resident set size \(kbytes\): (\d+)', open('$report').read()).group(1))
+print(f'{kib / 1024:.1f}')")
 }
 
 declare -A result
 measure() {
-  local key="$1" binary="$2" title="$3" cpu rss
+  local key="$1" binary="$2" title="$3" is_game="$4"
   echo "measuring $key: $binary" >&2
   result[$key,startup]=$(startup_ms "$binary" "$title")
   result[$key,frame]=$(python3 "$root/bench/first_frame.py" "$binary" "$launches")
-  read -r cpu rss < <(cpu_and_rss "$binary" "$title")
-  result[$key,cpu]=$cpu
-  result[$key,rss]=$(python3 -c "print(f'{$rss / 1024:.1f}')")
+  phases "$key" "$binary" "$title" "$is_game"
 }
 
-measure bare "$bare" "$bare_title"
+measure bare "$bare" "$bare_title" 0
 bare_frame=$(bare_first_frame_ms)
 have_game=0
 if [[ -x "$game" ]]; then
-  measure game "$game" "$game_title"
+  measure game "$game" "$game_title" 1
   have_game=1
 else
   echo "game binary not found at $game; measuring the bare window only" >&2
 fi
 
-printf '\n%-40s %14s %16s\n' "on Xvfb :$display, 1024x768x24" "game" "bare Qt window"
+w=52
+printf "\n%-${w}s %14s %16s\n" "on Xvfb :$display, 1024x768x24" "game" "bare Qt window"
 row() {
   local label="$1" key="$2" game_value="-"
-  ((have_game)) && game_value="${result[game,$key]}"
-  printf '%-40s %14s %16s\n' "$label" "$game_value" "${result[bare,$key]}"
+  ((have_game)) && game_value="${result[game,$key]:--}"
+  printf "%-${w}s %14s %16s\n" "$label" "$game_value" "${result[bare,$key]:--}"
 }
 row "start-up to viewable, ms (median of $launches)" startup
 row "start-up to first painted frame, ms" frame
 row "peak RSS, MiB" rss
-row "CPU over ${cpu_window_s} s, % of one core" cpu
-printf '%-40s %14s %16s\n' "own first painted frame, ms after main" "-" "$bare_frame"
+row "CPU, % of one core, demo, mapped (${phase_s} s)" cpu_mapped
+row "wake-ups/s, demo, mapped" wake_mapped
+row "CPU, % of one core, unmapped (${phase_s} s)" cpu_unmapped
+row "wake-ups/s, unmapped" wake_unmapped
+row "CPU, % of one core, game at 700 ms (${phase_s} s)" cpu_game
+row "wake-ups/s, game at 700 ms" wake_game
+row "demo steps/s" steps
+row "key to screen, ms (median of $key_presses)" latency
+printf "%-${w}s %14s %16s\n" "own first painted frame, ms after main" "-" "$bare_frame"

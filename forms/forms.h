@@ -7,6 +7,7 @@
 // forms/qt/ backs them with Qt widgets, forms/headless/ lets a test drive them by hand.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +36,16 @@ inline constexpr int kAltMask = 4;
 // A handler list of one: setting a new handler replaces the old one.
 using Handler = std::function<void()>;
 
+// Timers deliver at most one event per display frame: a step a player cannot see is wasted, and
+// a thousand wake-ups a second keep the machine from sleeping.
+inline constexpr int kTimerResolutionMs = 16;
+
+// How often a timer with this interval raises its event: the interval itself, but never more
+// often than once per display frame.
+constexpr int DeliveryIntervalMs(int interval_ms) {
+  return std::max(interval_ms, kTimerResolutionMs);
+}
+
 // Thrown out of a message box or a modal dialog once the program is ending, so that the handler
 // that opened it stops without taking an answer. The run time catches it where it called into the
 // game, so it never crosses an event loop. Not a std::exception, so no catch-all of errors eats it.
@@ -57,9 +68,16 @@ class Timer {
   // an event that was already due.
   virtual void SetEnabled(bool enabled) = 0;
   virtual bool Enabled() const = 0;
-  // Whole milliseconds, at least 1; a new interval applies from the next event.
+  // Whole milliseconds, at least 1; a new interval applies from the next event. Interval() reads
+  // back what was set; delivery follows DeliveryIntervalMs.
   virtual void SetInterval(int milliseconds) = 0;
   virtual int Interval() const = 0;
+
+  // A timer that only animates what is on screen may rest while no window of the program is
+  // shown: its events are held, it stays enabled, and delivery resumes one interval after a
+  // window shows again. Off by default, because a game's clock must keep its pace unseen.
+  void SetRestsWhileHidden(bool rests) { rests_while_hidden_ = rests; }
+  bool RestsWhileHidden() const { return rests_while_hidden_; }
 
   void OnTimer(Handler handler) { on_timer_ = std::move(handler); }
 
@@ -68,6 +86,7 @@ class Timer {
 
  private:
   Handler on_timer_;
+  bool rests_while_hidden_ = false;
 };
 
 // A control that reports a click of the mouse (or of its shortcut) to one handler.
@@ -122,11 +141,6 @@ class PictureBox {
                     color);
     MarkChanged();
   }
-  // The end pixel is left out.
-  void Line(float x1, float y1, float x2, float y2, ColorRef color) {
-    pixels_.Line(RoundHalfEven(x1), RoundHalfEven(y1), RoundHalfEven(x2), RoundHalfEven(y2), color);
-    MarkChanged();
-  }
 
   // Copies a small picture in, its top-left pixel at (x, y).
   template <int W, int H>
@@ -156,6 +170,12 @@ class PictureBox {
   // implementation reports with Painted() that the screen has caught up.
   virtual void Changed() = 0;
   void Painted() { changed_ = false; }
+  // The part of the buffer drawn into since the last call, for a screen that copies only that.
+  PixelRect TakeDrawn() {
+    const PixelRect drawn = pixels_.Drawn();
+    pixels_.ResetDrawn();
+    return drawn;
+  }
   // The outer size changed.
   virtual void Resized() = 0;
   virtual void AccessibleTextChanged() {}
@@ -236,7 +256,7 @@ class Runtime {
   // Blocks the thread; no event is handled meanwhile.
   virtual void Sleep(int milliseconds) = 0;
   // Hands a link to the desktop's default handler. The result is not reported.
-  virtual void OpenLink(Form& owner, const std::string& link, const std::string& directory) = 0;
+  virtual void OpenLink(const std::string& link) = 0;
 };
 
 }  // namespace forms

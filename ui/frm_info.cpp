@@ -14,7 +14,7 @@ FrmInfo::FrmInfo(forms::Runtime& runtime, forms::Form& owner)
 }
 
 void FrmInfo::Label3_Click() {
-  runtime_.OpenLink(*form_, std::string(kMailLinkPrefix) + kContactAddress, kLinkDirectory);
+  runtime_.OpenLink(std::string(kMailLinkPrefix) + kContactAddress);
 }
 
 }  // namespace ui

@@ -12,7 +12,6 @@ namespace ui {
 // The link the contact address opens. The blank after the colon is how the game has always
 // built it; the forms run time hands the desktop a valid address.
 inline constexpr char kMailLinkPrefix[] = "mailto: ";
-inline constexpr char kLinkDirectory[] = "C:\\";
 
 class FrmInfo {
  public:

@@ -15,13 +15,16 @@ FrmMain::FrmMain(forms::Runtime& runtime)
       lbl_demo_(form_->GetLabel("lblDemo")),
       mnu_break_(form_->GetMenuEntry("mnuBreak")),
       mnu_stop_(form_->GetMenuEntry("mnuStop")),
-      timer1_(runtime.CreateTimer(kTimer1InitialIntervalMs)),
+      timer1_(runtime.CreateTimer(rules::kStartIntervalMs)),
       timer2_(runtime.CreateTimer(kTimer2IntervalMs)),
       playfield_(picture1_, colors_),
       game_(*this, playfield_, runtime),
       demo_(picture1_, colors_, *timer2_, lbl_demo_, runtime.Rng()) {
   timer1_->OnTimer([this] { game_.FallTick(); });
   timer2_->OnTimer([this] { demo_.DemoStep(); });
+  // The demo's steps do not depend on the time between them, so it may rest while nobody can see
+  // it; the fall timer never does, because a minimised game keeps its pace.
+  timer2_->SetRestsWhileHidden(true);
   form_->OnKeyDown([this](int key_code, int shift) { game_.KeyDown(key_code, shift); });
   form_->GetMenuEntry("mnuNew").OnClick([this] { mnuNew_Click(); });
   mnu_break_.OnClick([this] { mnuBreak_Click(); });

@@ -16,7 +16,6 @@
 namespace ui {
 
 inline constexpr char kBreakCaption[] = "! Break !";
-inline constexpr int kTimer1InitialIntervalMs = 100;  // never used: every game sets 700 ms first
 inline constexpr int kTimer2IntervalMs = 1;
 
 class FrmMain final : public rules::GameWindow {

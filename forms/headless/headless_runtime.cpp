@@ -17,15 +17,16 @@ HeadlessTimer::~HeadlessTimer() {
 }
 
 void HeadlessTimer::SetEnabled(bool enabled) {
-  if (enabled && !enabled_) due_ = runtime_.now_ms_ + interval_;
+  if (enabled && !enabled_) due_ = runtime_.now_ms_ + DeliveryIntervalMs(interval_);
+  if (!enabled) held_ = false;
   enabled_ = enabled;
 }
 
 void HeadlessTimer::Fire() {
   if (!enabled_ || runtime_.ended_) return;
   RaiseTimer();
-  // The next event comes one interval after this one ended (its handler may have slept).
-  due_ = runtime_.now_ms_ + interval_;
+  // The next event comes one period after this one ended (its handler may have slept).
+  due_ = runtime_.now_ms_ + DeliveryIntervalMs(interval_);
 }
 
 // --- Controls ---
@@ -203,9 +204,9 @@ void HeadlessRuntime::Sleep(int milliseconds) {
   now_ms_ += milliseconds;
 }
 
-void HeadlessRuntime::OpenLink(Form&, const std::string& link, const std::string& directory) {
+void HeadlessRuntime::OpenLink(const std::string& link) {
   links_.push_back(link);
-  Record("OpenLink " + link + " in " + directory);
+  Record("OpenLink " + link);
 }
 
 void HeadlessRuntime::End() {
@@ -221,8 +222,15 @@ void HeadlessRuntime::ThrowIfEnded() const {
 HeadlessTimer* HeadlessRuntime::NextDue() const {
   HeadlessTimer* next = nullptr;
   for (HeadlessTimer* timer : timers_)
-    if (timer->enabled_ && (next == nullptr || timer->due_ < next->due_)) next = timer;
+    if (timer->enabled_ && !timer->held_ && (next == nullptr || timer->due_ < next->due_))
+      next = timer;
   return next;
+}
+
+void HeadlessRuntime::HoldResting(std::int64_t until) {
+  if (windows_on_screen_) return;
+  for (HeadlessTimer* timer : timers_)
+    if (timer->enabled_ && timer->RestsWhileHidden() && timer->due_ <= until) timer->held_ = true;
 }
 
 void HeadlessRuntime::AdvanceMs(std::int64_t milliseconds) {
@@ -231,17 +239,35 @@ void HeadlessRuntime::AdvanceMs(std::int64_t milliseconds) {
   for (HeadlessTimer* timer = NextDue(); timer != nullptr && timer->due_ <= until && !ended_;
        timer = NextDue()) {
     now_ms_ = std::max(now_ms_, timer->due_);
-    timer->Fire();
+    HoldResting(now_ms_);
+    if (!timer->held_) timer->Fire();
   }
-  if (!ended_) now_ms_ = std::max(now_ms_, until);
+  if (ended_) return;
+  now_ms_ = std::max(now_ms_, until);
+  HoldResting(now_ms_);
 }
 
 bool HeadlessRuntime::FireNextTimer() {
-  HeadlessTimer* timer = NextDue();
-  if (timer == nullptr || ended_) return false;
-  now_ms_ = std::max(now_ms_, timer->due_);
-  timer->Fire();
-  return true;
+  if (ended_) return false;
+  for (HeadlessTimer* timer = NextDue(); timer != nullptr; timer = NextDue()) {
+    now_ms_ = std::max(now_ms_, timer->due_);
+    HoldResting(now_ms_);
+    if (timer->held_) continue;
+    timer->Fire();
+    return true;
+  }
+  return false;
+}
+
+void HeadlessRuntime::SetWindowsOnScreen(bool on_screen) {
+  windows_on_screen_ = on_screen;
+  if (!on_screen) return;
+  // Like the screen's timers, a held timer goes on one period after the window shows.
+  for (HeadlessTimer* timer : timers_) {
+    if (!timer->held_) continue;
+    timer->held_ = false;
+    timer->due_ = now_ms_ + DeliveryIntervalMs(timer->interval_);
+  }
 }
 
 HeadlessForm& HeadlessRuntime::FormNamed(std::string_view name) {

@@ -41,11 +41,14 @@ class HeadlessTimer final : public Timer {
   // Raises the timer event now if the timer is enabled, as if it had come due.
   void Fire();
   std::int64_t Due() const { return due_; }
+  // Enabled, but resting: it came due while no window was on screen.
+  bool Held() const { return held_; }
 
  private:
   friend class HeadlessRuntime;
   HeadlessRuntime& runtime_;
   bool enabled_ = false;
+  bool held_ = false;
   int interval_;
   std::int64_t due_ = 0;
 };
@@ -192,7 +195,7 @@ class HeadlessRuntime final : public Runtime {
   HeadlessRandom& Rng() override { return random_; }
   Answer AskYesNo(Form& owner, const std::string& prompt, const std::string& title) override;
   void Sleep(int milliseconds) override;
-  void OpenLink(Form& owner, const std::string& link, const std::string& directory) override;
+  void OpenLink(const std::string& link) override;
 
   // --- What a test drives ---
 
@@ -207,6 +210,10 @@ class HeadlessRuntime final : public Runtime {
   // Fires the timer that is due next, moving time to its due time. False when none is enabled,
   // and always once the program has ended.
   bool FireNextTimer();
+  // The window manager unmapped or minimised every window of the program (false), or showed one
+  // again (true). Timers that rest while hidden hold their events meanwhile. On screen at start.
+  void SetWindowsOnScreen(bool on_screen);
+  bool WindowsOnScreen() const { return windows_on_screen_; }
 
   // True once the first form has been closed or asked to close: the program has ended, and no
   // timer, key or click reaches the game any more.
@@ -244,8 +251,11 @@ class HeadlessRuntime final : public Runtime {
   // Leaves a box or dialog without its answer once the program has ended.
   void ThrowIfEnded() const;
   HeadlessTimer* NextDue() const;
+  // Holds every resting timer that is due while no window is on screen.
+  void HoldResting(std::int64_t until);
 
   std::int64_t now_ms_ = 0;
+  bool windows_on_screen_ = true;
   HeadlessRandom random_;
   std::deque<Answer> answers_;
   std::function<void(HeadlessForm&)> on_modal_;

@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/qt/picture_widget.h"
 
-#include <algorithm>
 #include <cmath>
+#include <utility>
 
-#include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 
-#include "forms/qt/color_convert.h"
-
 namespace forms::qt {
+namespace {
+
+// Inline here, since a frame converts thousands of pixels.
+inline QRgb Converted(ColorRef color) {
+  return qRgb(RedOf(color), GreenOf(color), BlueOf(color));
+}
+
+}  // namespace
 
 PictureWidget::PictureWidget(const Pixels& pixels, int border_width, QWidget* parent)
     : QWidget(parent), pixels_(pixels), border_width_(border_width) {
@@ -17,10 +23,57 @@ PictureWidget::PictureWidget(const Pixels& pixels, int border_width, QWidget* pa
   setFocusPolicy(Qt::NoFocus);
 }
 
-void PictureWidget::paintEvent(QPaintEvent*) {
+QRect PictureWidget::DeviceFrame() const {
+  const qreal ratio = devicePixelRatioF();
+  const auto device = [ratio](int logical) {
+    return static_cast<int>(std::lround(logical * ratio));
+  };
+  return QRect(QPoint(device(border_width_), device(border_width_)),
+               QPoint(device(width() - border_width_) - 1, device(height() - border_width_) - 1));
+}
+
+bool PictureWidget::UpToDate() const {
+  return !converted_.isNull() && frame_ == DeviceFrame() &&
+         scale_.Source() == QSize(pixels_.Width(), pixels_.Height());
+}
+
+void PictureWidget::Rebuild(const QRect& frame) {
+  frame_ = frame;
+  scale_ = NearestScale(QSize(pixels_.Width(), pixels_.Height()), frame.size());
+  converted_ = QImage(frame.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  const QRect all(0, 0, pixels_.Width(), pixels_.Height());
+  scale_.Fill(converted_, all, [this](int x, int y) { return Converted(pixels_.At(x, y)); });
+}
+
+QRect PictureWidget::Convert(const PixelRect& drawn) {
+  if (drawn.Empty()) return {};
+  if (!UpToDate()) {
+    Rebuild(DeviceFrame());
+    return rect();
+  }
+  const QRect source(drawn.left, drawn.top, drawn.Width(), drawn.Height());
+  scale_.Fill(converted_, source, [this](int x, int y) { return Converted(pixels_.At(x, y)); });
+  // At a fractional factor, one logical pixel more on every side covers the rounding between
+  // device and logical pixels.
+  const qreal ratio = devicePixelRatioF();
+  const int margin = ratio == std::floor(ratio) ? 0 : 1;
+  return QRect(border_width_ + drawn.left - margin, border_width_ + drawn.top - margin,
+               drawn.Width() + 2 * margin, drawn.Height() + 2 * margin) &
+         rect();
+}
+
+void PictureWidget::paintEvent(QPaintEvent* event) {
+  if (take_drawn_) {
+    // A paint for part of the widget (an expose) must not swallow changes elsewhere.
+    const QRect area = Convert(take_drawn_());
+    if (!event->rect().contains(area)) update(area);
+  }
   QPainter painter(this);
-  PaintBorder(painter);
-  PaintPixels(painter);
+  // A frame of the game touches only the drawing area; the border needs painting when shown.
+  const QRect inside =
+      rect().adjusted(border_width_, border_width_, -border_width_, -border_width_);
+  if (!inside.contains(event->rect())) PaintBorder(painter);
+  PaintPixels(painter, event->rect());
 }
 
 void PictureWidget::PaintBorder(QPainter& painter) const {
@@ -44,29 +97,23 @@ void PictureWidget::PaintBorder(QPainter& painter) const {
   }
 }
 
-void PictureWidget::PaintPixels(QPainter& painter) const {
-  const int w = pixels_.Width();
-  const int h = pixels_.Height();
-  if (w == 0 || h == 0) return;
-  QImage image(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < w; ++x) line[x] = ToQRgb(pixels_.At(x, y));
-  }
-  // Whole device pixels per buffer pixel, scaled here by plain repetition and drawn one to one in
-  // device pixels, so no smoothing can blur a block; on a fractional ratio the rest of the area
-  // shows the background colour.
+void PictureWidget::PaintPixels(QPainter& painter, const QRect& area) {
+  const QRect frame = DeviceFrame();
+  if (!UpToDate()) Rebuild(frame);
+  if (converted_.isNull() || frame.isEmpty()) return;
   const qreal ratio = devicePixelRatioF();
-  const int scale = std::max(1, static_cast<int>(std::floor(ratio + 1e-6)));
-  painter.fillRect(border_width_, border_width_, w, h, ToQColor(pixels_.BackColor()));
-  const QImage blocks = scale == 1 ? image
-                                   : image.scaled(w * scale, h * scale, Qt::IgnoreAspectRatio,
-                                                  Qt::FastTransformation);
+  // Drawn one to one in device pixels, so no smoothing can touch a pixel.
+  const QRect device_area =
+      QRect(QPoint(static_cast<int>(std::floor(area.left() * ratio)),
+                   static_cast<int>(std::floor(area.top() * ratio))),
+            QPoint(static_cast<int>(std::ceil((area.right() + 1) * ratio)) - 1,
+                   static_cast<int>(std::ceil((area.bottom() + 1) * ratio)) - 1)) &
+      frame;
+  if (device_area.isEmpty()) return;
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.scale(1.0 / ratio, 1.0 / ratio);
-  const int origin = static_cast<int>(std::lround(border_width_ * ratio));
-  painter.drawImage(QPoint(origin, origin), blocks);
+  painter.drawImage(device_area.topLeft(), converted_, device_area.translated(-frame.topLeft()));
   painter.restore();
 }
 

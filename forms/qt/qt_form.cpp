@@ -17,6 +17,7 @@
 #include "forms/qt/arrow_keys.h"
 #include "forms/qt/font_convert.h"
 #include "forms/qt/form_dialog.h"
+#include "forms/qt/image_widget.h"
 #include "forms/qt/line_widget.h"
 #include "forms/qt/program_exit.h"
 
@@ -51,15 +52,13 @@ QIcon LoadIcon(const std::string& base_name) {
   return icon;
 }
 
-QLabel* BuildImage(const ImageLayout& layout, QWidget* parent) {
-  auto* image = new QLabel(parent);
+ImageWidget* BuildImage(const ImageLayout& layout, QWidget* parent) {
+  // A missing resource gives a null image, which leaves the place blank.
+  auto* image =
+      new ImageWidget(QImage(QStringLiteral(":/assets/") + ToQString(layout.resource)), parent);
   image->setObjectName(ToQString(layout.name));
   image->setAccessibleName(ToQString(layout.name));
   image->setGeometry(layout.place.left, layout.place.top, layout.place.width, layout.place.height);
-  image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  // A missing resource leaves the place blank.
-  const QPixmap pixmap(QStringLiteral(":/assets/") + ToQString(layout.resource));
-  if (!pixmap.isNull()) image->setPixmap(pixmap);
   return image;
 }
 

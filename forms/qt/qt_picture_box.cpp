@@ -32,11 +32,8 @@ QtPictureBox::QtPictureBox(const PictureLayout& layout, QWidget* parent)
   widget_->move(layout.place.left, layout.place.top);
   frame_timer_.setSingleShot(true);
   frame_timer_.setTimerType(Qt::PreciseTimer);
-  frame_timer_.setInterval(kFrameMs);
-  QObject::connect(&frame_timer_, &QTimer::timeout, widget_, [this] {
-    Painted();
-    widget_->update();
-  });
+  QObject::connect(&frame_timer_, &QTimer::timeout, widget_, [this] { Flush(); });
+  widget_->OnPaint([this] { return TakeDrawn(); });
   SetOuterSize(layout.place.width, layout.place.height);
 }
 
@@ -44,17 +41,39 @@ QWidget* QtPictureBox::Widget() const {
   return widget_;
 }
 
-void QtPictureBox::Refresh() {
+void QtPictureBox::Flush() {
+  flush_pending_ = false;
   frame_timer_.stop();
+  const QRect area = widget_->Convert(TakeDrawn());
   Painted();
-  // repaint() paints and flushes the backing store before it returns; update() would wait for
-  // the event loop, which does not run until the game's handler is done.
-  widget_->repaint();
+  since_flush_.start();
+  // repaint() paints and flushes the backing store before it returns; update() would leave the
+  // paint to a later event.
+  if (!area.isEmpty()) widget_->repaint(area);
+}
+
+void QtPictureBox::Refresh() {
+  Flush();
+  // The X11 backing store may leave its image in the client's buffer, and no event loop runs
+  // until the game's handler is done.
   FlushDisplay();
 }
 
 void QtPictureBox::Changed() {
-  frame_timer_.start();
+  if (flush_pending_) return;
+  flush_pending_ = true;
+  const qint64 since = since_flush_.isValid() ? since_flush_.elapsed() : kFrameMs;
+  if (since >= kFrameMs) {
+    // Queued, so it runs once the handler that draws has returned, before the loop sleeps.
+    QMetaObject::invokeMethod(
+        widget_,
+        [this] {
+          if (flush_pending_) Flush();
+        },
+        Qt::QueuedConnection);
+  } else {
+    frame_timer_.start(static_cast<int>(kFrameMs - since));
+  }
 }
 
 void QtPictureBox::AccessibleTextChanged() {

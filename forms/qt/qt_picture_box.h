@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The retained picture box: draws into the shared pixel buffer and shows it at most once per
-// display frame, or at once on Refresh.
+// The retained picture box: draws into the shared pixel buffer and shows what changed at most
+// once per display frame, or at once on Refresh.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -26,11 +27,18 @@ class QtPictureBox final : public PictureBox {
   void AccessibleTextChanged() override;
 
  private:
-  // A 1 ms timer drawing every millisecond must not cost a thousand paints a second.
-  static constexpr int kFrameMs = 16;
+  // Converts what was drawn since the last frame and paints it now.
+  void Flush();
+
+  // One display frame: a 1 ms timer drawing every millisecond must not cost a thousand paints.
+  static constexpr int kFrameMs = kTimerResolutionMs;
 
   PictureWidget* widget_;
+  // A change after an idle frame is shown in the same turn of the event loop; one that follows a
+  // paint within the frame waits here for the rest of it.
   QTimer frame_timer_;
+  QElapsedTimer since_flush_;
+  bool flush_pending_ = false;
 };
 
 }  // namespace forms::qt

@@ -76,7 +76,7 @@ bool QtRuntime::Ending() const {
   return exit_->Requested();
 }
 
-void QtRuntime::OpenLink(Form&, const std::string& link, const std::string&) {
+void QtRuntime::OpenLink(const std::string& link) {
   QDesktopServices::openUrl(LinkUrl(link));
 }
 

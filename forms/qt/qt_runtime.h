@@ -27,8 +27,7 @@ class QtRuntime final : public Runtime {
 
   Answer AskYesNo(Form& owner, const std::string& prompt, const std::string& title) override;
   void Sleep(int milliseconds) override;
-  // The directory is meaningless to the desktop's URL handler and is ignored.
-  void OpenLink(Form& owner, const std::string& link, const std::string& directory) override;
+  void OpenLink(const std::string& link) override;
 
   // From now on SIGTERM, SIGINT and SIGHUP end the program like closing the first form.
   void EndOnSignals();

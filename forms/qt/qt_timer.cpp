@@ -3,32 +3,55 @@
 
 #include <algorithm>
 
+#include "forms/qt/window_exposure.h"
+
 namespace forms::qt {
 
-QtTimer::QtTimer(int interval_ms) : interval_(std::max(interval_ms, 1)) {
-  timer_.setTimerType(Qt::PreciseTimer);
-  timer_.setSingleShot(true);
-  connect(&timer_, &QTimer::timeout, this, &QtTimer::OnTimeout);
+QtTimer::QtTimer(int interval_ms) : interval_(std::max(interval_ms, 1)) {}
+
+QtTimer::~QtTimer() {
+  Release();
 }
 
 void QtTimer::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
-  if (enabled)
-    timer_.start(interval_);
-  else
-    timer_.stop();
+  if (enabled) {
+    Start();
+  } else {
+    timer_.Stop();
+    Release();
+  }
 }
 
 void QtTimer::SetInterval(int milliseconds) {
   interval_ = std::max(milliseconds, 1);
 }
 
+void QtTimer::Start() {
+  timer_.Start(DeliveryIntervalMs(interval_));
+}
+
+void QtTimer::Release() {
+  if (!held_) return;
+  held_ = false;
+  WindowExposure::Instance().StopWaiting(this);
+}
+
 void QtTimer::OnTimeout() {
   // An event already on its way when the timer was disabled must not reach the game.
   if (!enabled_) return;
+  if (RestsWhileHidden() && !WindowExposure::AnyWindowOnScreen()) {
+    // No timer runs while resting, so an unseen demo wakes nobody until a window shows.
+    held_ = true;
+    WindowExposure::Instance().WaitForScreen(this, [this] {
+      held_ = false;
+      if (enabled_ && !timer_.Active()) Start();
+    });
+    return;
+  }
   RaiseTimer();
-  if (enabled_ && !timer_.isActive()) timer_.start(interval_);
+  if (enabled_ && !timer_.Active()) Start();
 }
 
 }  // namespace forms::qt

@@ -1,30 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A game timer on a precise Qt timer.
+// A game timer on an exact single-shot wake-up, paced to the forms layer's timer resolution.
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 
 #include "forms/forms.h"
+#include "forms/qt/single_shot.h"
 
 namespace forms::qt {
 
 class QtTimer final : public QObject, public Timer {
  public:
   explicit QtTimer(int interval_ms);
+  ~QtTimer() override;
 
   void SetEnabled(bool enabled) override;
   bool Enabled() const override { return enabled_; }
   void SetInterval(int milliseconds) override;
   int Interval() const override { return interval_; }
 
+  // Enabled, but resting until a window of the program shows again.
+  bool Held() const { return held_; }
+
  private:
   void OnTimeout();
+  void Start();
+  void Release();
 
-  // Single-shot and restarted after each handler, so the next event comes one interval after the
+  // Single-shot and restarted after each handler, so the next event comes one period after the
   // handler ended (it may have slept) and a new interval applies from the next event.
-  QTimer timer_;
+  SingleShot timer_{[this] { OnTimeout(); }};
   bool enabled_ = false;
+  bool held_ = false;
   int interval_;
 };
 

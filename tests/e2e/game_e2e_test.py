@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Plays the real game binary under a private X server with real key events and checks the
-screen pixel by pixel: the demo at start, a new game's first piece, Left and Right up to the
+screen pixel by pixel: the demo at start, a demo drop visibly falling after the demo starts
+over, a new game's first piece, Left and Right up to the
 walls, Break and resume, dropping pieces until the game-over box, and No back to the demo.
 
   game_e2e_test.py GAME [--artifacts DIR]
@@ -25,6 +26,7 @@ from xwd_to_png import read_xwd, write_png  # noqa: E402
 
 WINDOW_TITLE = "^Quenda Stapelo$"
 GAME_OVER_TITLE = "^Game Over$"
+INFO_TITLE = "^Info$"
 
 COLUMNS, ROWS = 15, 30
 CELL_PIXELS = 5
@@ -62,6 +64,11 @@ START_TIMEOUT_S = 45  # a sanitizer build on a busy machine starts slowly
 POLL_TIMEOUT_S = 5
 GAME_OVER_TIMEOUT_S = 60
 FALL_INTERVAL_S = 0.7
+# A drop needs 28 steps from row 2, where it is first seen, to row 30. Seen in at least this many
+# different rows on the way, and taking at least this long, it is falling where a player can
+# follow it; at a thousand steps a second it crosses in about 30 ms, between two shots.
+DEMO_ROWS_SEEN = 3
+DEMO_CROSSING_S = 0.2
 
 
 class StepFailed(Exception):
@@ -305,6 +312,12 @@ class GameRun:
                                timeout=20)
         return found.stdout.split()
 
+    def FindVisibleWindows(self, title):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                               env=self.display, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, text=True, timeout=20)
+        return found.stdout.split()
+
     def Close(self):
         Stop(self.game)
         Stop(self.xvfb)
@@ -361,6 +374,49 @@ class GameRun:
         self.demo_text = self.screen.LabelTextWidth(self.screen.last)
         if self.demo_text == 0:
             raise StepFailed("the status label is empty while the demo runs")
+
+    def DemoDropFallsVisibly(self):
+        """About and OK start the demo over on an empty field; its first drops take many frames
+        to reach the bottom row."""
+        self.Keys("ctrl+a")
+        deadline = time.monotonic() + POLL_TIMEOUT_S
+        while not self.FindVisibleWindows(INFO_TITLE):
+            self.CheckGameAlive()
+            if time.monotonic() > deadline:
+                raise StepFailed("no 'Info' dialog after Ctrl+A")
+            time.sleep(0.02)
+        info = self.FindVisibleWindows(INFO_TITLE)[0]
+        self.WaitForCommand(["xdotool", "windowfocus", "--sync", info], 20)
+        self.Keys("Return")
+        closed = time.monotonic()
+        while self.FindVisibleWindows(INFO_TITLE):  # hidden, not destroyed
+            if time.monotonic() > closed + POLL_TIMEOUT_S:
+                raise StepFailed("the 'Info' dialog is still open after Return")
+            time.sleep(0.01)
+        lowest_seen = []
+        while True:
+            self.CheckGameAlive()
+            cells = self.screen.Cells(self.screen.Take())
+            lowest = max((y for _, y in cells), default=0)
+            if lowest == ROWS:
+                break
+            lowest_seen.append(lowest)
+            if time.monotonic() > closed + 15:
+                raise StepFailed(f"no demo drop reached row {ROWS} within 15 s; last seen "
+                                 f"{Describe(cells)}")
+        crossing = time.monotonic() - closed
+        rows = sorted(set(row for row in lowest_seen if row > 0))
+        if not lowest_seen:
+            raise StepFailed(f"the first shot, {crossing:.3f} s after the dialog closed, already "
+                             "shows a drop in the bottom row: the demo did not start over on an "
+                             "empty field, or its drops fall too fast to follow")
+        if len(rows) < DEMO_ROWS_SEEN or crossing < DEMO_CROSSING_S:
+            raise StepFailed(f"a demo drop crossed the field in {crossing:.3f} s, seen in rows "
+                             f"{rows}: too fast to follow")
+        if self.screen.LabelTextWidth(self.screen.last) != self.demo_text:
+            raise StepFailed("the demo text is not back in the status label after the dialog")
+        # Without a window manager nobody hands the focus back from the hidden dialog.
+        self.WaitForCommand(["xdotool", "windowfocus", "--sync", self.screen.window], 20)
 
     def NewGameShowsFirstPiece(self):
         pressed = time.monotonic()
@@ -506,6 +562,7 @@ class GameRun:
 
 STEPS = [
     ("1: the game starts in the demo", GameRun.StartsInDemo),
+    ("1b: after the Info dialog a demo drop falls visibly", GameRun.DemoDropFallsVisibly),
     ("2: Ctrl+N shows the first piece in row 2", GameRun.NewGameShowsFirstPiece),
     ("3: Ctrl+B stops the fall", GameRun.BreakStopsTheFall),
     ("4: Left and Right move one column and stop at the walls",

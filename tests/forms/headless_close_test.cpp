@@ -30,8 +30,8 @@ class HeadlessCloseTest : public ::testing::Test {
 // Two timers due at the same moment: the first one's handler ends the program, and the second
 // must not run after it.
 TEST_F(HeadlessCloseTest, RequestFromATimerHandlerStopsTheTimersStillDue) {
-  auto first = runtime.CreateTimer(10);
-  auto second = runtime.CreateTimer(10);
+  auto first = runtime.CreateTimer(20);
+  auto second = runtime.CreateTimer(20);
   first->OnTimer([&] {
     fired.push_back("first");
     Main().RequestClose();
@@ -42,9 +42,9 @@ TEST_F(HeadlessCloseTest, RequestFromATimerHandlerStopsTheTimersStillDue) {
   runtime.AdvanceMs(100);
   EXPECT_EQ(fired, std::vector<std::string>{"first"});
   EXPECT_TRUE(runtime.Ended());
-  EXPECT_EQ(runtime.NowMs(), 10);
+  EXPECT_EQ(runtime.NowMs(), 20);
   EXPECT_FALSE(runtime.FireNextTimer());
-  EXPECT_EQ(runtime.NowMs(), 10);
+  EXPECT_EQ(runtime.NowMs(), 20);
 }
 
 // The box and the dialog are left by an exception that the timer's boundary catches, so the
@@ -52,14 +52,14 @@ TEST_F(HeadlessCloseTest, RequestFromATimerHandlerStopsTheTimersStillDue) {
 TEST_F(HeadlessCloseTest, BoxAndDialogAreLeftWithoutTheirAnswerAtTheHandlerBoundary) {
   runtime.QueueAnswer(Answer::Yes);
   runtime.OnBox([&] { Main().RequestClose(); });
-  auto timer = runtime.CreateTimer(10);
+  auto timer = runtime.CreateTimer(20);
   timer->OnTimer([&] {
     fired.push_back("asks");
     runtime.AskYesNo(Main(), "Stop current game ?", "Stop Game");
     fired.push_back("answered");
   });
   timer->SetEnabled(true);
-  EXPECT_NO_THROW(runtime.AdvanceMs(10));
+  EXPECT_NO_THROW(runtime.AdvanceMs(20));
   EXPECT_EQ(fired, std::vector<std::string>{"asks"});
   EXPECT_EQ(runtime.AnswersLeft(), 1u);
   // Once ended, neither opens at all.

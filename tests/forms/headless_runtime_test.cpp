@@ -51,28 +51,28 @@ TEST_F(HeadlessRuntimeTest, TimerEnabledLaterCountsItsIntervalFromThen) {
 }
 
 TEST_F(HeadlessRuntimeTest, TimerDisabledByAnotherTimersHandlerDoesNotFire) {
-  auto a = Traced("A", 10);
-  auto b = Traced("B", 15);
+  auto a = Traced("A", 20);
+  auto b = Traced("B", 30);
   a->OnTimer([&] {
     fired.push_back("A@" + std::to_string(runtime.NowMs()));
     b->SetEnabled(false);
   });
   a->SetEnabled(true);
   b->SetEnabled(true);
-  runtime.AdvanceMs(15);  // B was due within this same advance
-  EXPECT_EQ(fired, (std::vector<std::string>{"A@10"}));
+  runtime.AdvanceMs(30);  // B was due within this same advance
+  EXPECT_EQ(fired, (std::vector<std::string>{"A@20"}));
   EXPECT_FALSE(b->Enabled());
 }
 
 TEST_F(HeadlessRuntimeTest, NewIntervalAppliesFromTheNextEvent) {
-  auto a = Traced("A", 10);
+  auto a = Traced("A", 20);
   a->OnTimer([&] {
     fired.push_back("A@" + std::to_string(runtime.NowMs()));
-    a->SetInterval(25);
+    a->SetInterval(45);
   });
   a->SetEnabled(true);
-  runtime.AdvanceMs(60);
-  EXPECT_EQ(fired, (std::vector<std::string>{"A@10", "A@35", "A@60"}));
+  runtime.AdvanceMs(110);
+  EXPECT_EQ(fired, (std::vector<std::string>{"A@20", "A@65", "A@110"}));
 }
 
 TEST_F(HeadlessRuntimeTest, SleepAdvancesTimeWithoutFiringTimers) {
@@ -87,17 +87,80 @@ TEST_F(HeadlessRuntimeTest, SleepAdvancesTimeWithoutFiringTimers) {
   EXPECT_EQ(fired, (std::vector<std::string>{"A@35"}));
 }
 
+// A handler that blocks (the row flash pauses 150 ms a row) is followed by one event a period
+// after it returns, at the frame floor too, and not by a burst of the events it missed.
 TEST_F(HeadlessRuntimeTest, HandlerThatSleepsDelaysTheNextEventByItsPause) {
-  auto a = Traced("A", 10);
-  bool slept = false;
-  a->OnTimer([&] {
-    fired.push_back("A@" + std::to_string(runtime.NowMs()));
-    if (!slept) runtime.Sleep(50);
-    slept = true;
-  });
-  a->SetEnabled(true);
-  runtime.AdvanceMs(80);
-  EXPECT_EQ(fired, (std::vector<std::string>{"A@10", "A@70", "A@80"}));
+  for (const int interval : {1, 20}) {
+    fired.clear();
+    auto a = Traced("A", interval);
+    const std::int64_t start = runtime.NowMs();
+    const int period = DeliveryIntervalMs(interval);
+    bool slept = false;
+    a->OnTimer([&] {
+      fired.push_back("A@" + std::to_string(runtime.NowMs() - start));
+      if (!slept) runtime.Sleep(150);
+      slept = true;
+    });
+    a->SetEnabled(true);
+    runtime.AdvanceMs(period + 150 + 2 * period);
+    EXPECT_EQ(fired, (std::vector<std::string>{"A@" + std::to_string(period),
+                                               "A@" + std::to_string(2 * period + 150),
+                                               "A@" + std::to_string(3 * period + 150)}))
+        << "interval " << interval;
+  }
+}
+
+struct PeriodCase {
+  int interval_ms;
+  int period_ms;
+};
+
+// One display frame is the finest resolution; anything at or above it keeps its own length.
+TEST_F(HeadlessRuntimeTest, EventsComeOncePerIntervalButNoMoreOftenThanOncePerFrame) {
+  constexpr PeriodCase kCases[] = {{1, 16},  {15, 16},   {16, 16},  {17, 17},
+                                   {20, 20}, {697, 697}, {700, 700}};
+  for (const PeriodCase& c : kCases) {
+    fired.clear();
+    auto a = Traced("A", c.interval_ms);
+    const std::int64_t start = runtime.NowMs();
+    a->OnTimer([&] { fired.push_back(std::to_string(runtime.NowMs() - start)); });
+    a->SetEnabled(true);
+    runtime.AdvanceMs(3 * c.period_ms + c.period_ms - 1);
+    EXPECT_EQ(fired, (std::vector<std::string>{std::to_string(c.period_ms),
+                                               std::to_string(2 * c.period_ms),
+                                               std::to_string(3 * c.period_ms)}))
+        << "interval " << c.interval_ms;
+    EXPECT_EQ(a->Interval(), c.interval_ms) << "the interval reads back as it was set";
+  }
+}
+
+TEST_F(HeadlessRuntimeTest, ATimerThatMayRestHoldsItsEventsWhileNoWindowIsOnScreen) {
+  auto animation = Traced("A", 1);
+  auto clock = Traced("C", 100);
+  animation->SetRestsWhileHidden(true);
+  animation->SetEnabled(true);
+  clock->SetEnabled(true);
+  runtime.AdvanceMs(40);
+  runtime.SetWindowsOnScreen(false);
+  runtime.AdvanceMs(260);
+  EXPECT_EQ(fired, (std::vector<std::string>{"A@16", "A@32", "C@100", "C@200", "C@300"}));
+  EXPECT_TRUE(animation->Enabled());
+  EXPECT_TRUE(dynamic_cast<HeadlessTimer&>(*animation).Held());
+
+  fired.clear();
+  runtime.SetWindowsOnScreen(true);
+  runtime.AdvanceMs(40);
+  EXPECT_EQ(fired, (std::vector<std::string>{"A@316", "A@332"}));
+
+  // Disabled while held, it stays off when the window shows.
+  fired.clear();
+  clock->SetEnabled(false);
+  runtime.SetWindowsOnScreen(false);
+  runtime.AdvanceMs(20);
+  animation->SetEnabled(false);
+  runtime.SetWindowsOnScreen(true);
+  runtime.AdvanceMs(100);
+  EXPECT_TRUE(fired.empty());
 }
 
 TEST_F(HeadlessRuntimeTest, FireNextTimerMovesTimeToTheNextDueEvent) {

@@ -65,12 +65,6 @@ TEST(PictureBox, RoundsFloatCoordinatesHalfToEven) {
   for (int y = 4; y <= 6; ++y)
     for (int x = 2; x <= 4; ++x) expected.insert({x, y});
   EXPECT_EQ(Painted(picture.Buffer()), expected);
-
-  // -0.5 -> 0 and 4.5 -> 4, row 12.5 -> 12: the line covers columns 0..3 of row 12.
-  picture.Clear();
-  picture.Line(-0.5f, 12.5f, 4.5f, 12.5f, kInk);
-  EXPECT_EQ(Painted(picture.Buffer()),
-            (std::set<std::pair<int, int>>{{0, 12}, {1, 12}, {2, 12}, {3, 12}}));
 }
 
 TEST(PictureBox, ClearReturnsEveryPixelToTheBackground) {

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
+
+#include <vector>
 
 #include "forms/qt/color_convert.h"
 #include "tests/qt/test_forms.h"
@@ -19,11 +23,17 @@ constexpr ColorRef kGreen = RGB(0, 255, 0);
 
 class PaintCounter : public QObject {
  public:
+  PaintCounter() { clock.start(); }
   int paints = 0;
+  std::vector<qint64> at;  // nanoseconds on the clock, one per paint
+  QElapsedTimer clock;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      at.push_back(clock.nsecsElapsed());
+    }
     return false;
   }
 };
@@ -58,7 +68,7 @@ TEST_F(PictureBoxTest, ShowsTheBufferAtTwoTwoInsideASunkenTwoPixelBorder) {
   picture_.Clear();
   picture_.Box(0, 0, 0, 0, kRed);
   picture_.Box(11, 7, 11, 7, kBlue);
-  picture_.Line(2, 3, 9, 3, kGreen);
+  picture_.Box(2, 3, 8, 3, kGreen);
 
   const QImage shown = widget_->grab().toImage();
   ASSERT_EQ(shown.size(), QSize(16, 12));
@@ -100,6 +110,55 @@ TEST_F(PictureBoxTest, ABurstOfDrawingPaintsOnceAFrameButRefreshPaintsAtOnce) {
   EXPECT_EQ(OnScreen().pixel(5, 5), ToQRgb(kGreen)) << "Refresh left the screen behind";
   QTest::qWait(40);
   EXPECT_EQ(counter_.paints, 1) << "a frame paint was still pending after Refresh";
+}
+
+// Posted events are what the loop delivers before it next sleeps; no timer runs in between.
+TEST_F(PictureBoxTest, AChangeAfterAnIdleFrameIsPaintedBeforeTheLoopSleepsAndTheNextWaitsAFrame) {
+  main_.OnKeyDown([this](int, int) {
+    picture_.Box(0, 0, 11, 7, kRed);
+    EXPECT_EQ(counter_.paints, 0) << "painted inside the key handler";
+  });
+  QTest::qWait(40);
+  counter_.paints = 0;
+  counter_.at.clear();
+  QTest::keyClick(main_.Window(), Qt::Key_Left);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(counter_.paints, 1) << "the change after an idle frame waited for a timer";
+  EXPECT_EQ(OnScreen().pixel(5, 5), ToQRgb(kRed));
+
+  picture_.Box(0, 0, 11, 7, kBlue);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(counter_.paints, 1) << "a second paint within the same frame";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter_.paints == 2; }, 5000));
+  EXPECT_GE(counter_.at[1] - counter_.at[0], kTimerResolutionMs * 1'000'000LL);
+  EXPECT_EQ(OnScreen().pixel(5, 5), ToQRgb(kBlue));
+}
+
+// Only what changed is painted, and the rest of the screen keeps what it showed.
+TEST_F(PictureBoxTest, AFramePaintsOnlyTheChangedPartOfTheBuffer) {
+  picture_.Box(0, 0, 11, 7, kRed);
+  QTest::qWait(40);
+  QRect painted;
+  struct RectSpy : QObject {
+    QRect* into;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) *into |= static_cast<QPaintEvent*>(event)->rect();
+      return false;
+    }
+  } spy;
+  spy.into = &painted;
+  widget_->installEventFilter(&spy);
+  picture_.Box(3, 4, 4, 4, kBlue);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(painted.isEmpty());
+  EXPECT_TRUE(QRect(0, 0, 16, 12).contains(painted));
+  EXPECT_LE(painted.width(), 2 + 2) << "the paint covered more than the change and its margin";
+  EXPECT_LE(painted.height(), 1 + 2);
+  const QImage shown = OnScreen();
+  EXPECT_EQ(shown.pixel(2 + 3, 2 + 4), ToQRgb(kBlue));
+  EXPECT_EQ(shown.pixel(2 + 4, 2 + 4), ToQRgb(kBlue));
+  EXPECT_EQ(shown.pixel(2 + 0, 2 + 0), ToQRgb(kRed));
+  EXPECT_EQ(shown.pixel(2 + 11, 2 + 7), ToQRgb(kRed));
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(DemoTest, SwitchingOffAndOnClearsPictureAndGrid) {
 
 TEST_F(DemoTest, StepsComeFromTimer2AndReseedEachTime) {
   const int before = runtime.Rng().RandomizeCount();
-  runtime.AdvanceMs(10);
+  runtime.AdvanceMs(10 * forms::kTimerResolutionMs);
   EXPECT_EQ(runtime.Rng().RandomizeCount() - before, 10);
 }
 
