@@ -7,6 +7,7 @@
 # CI calls this right after the test suite, so it builds with DEB_BUILD_OPTIONS=nocheck.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/private_xvfb.sh
 
 app_id=$(sed -n 's/^set(QUENDA_APP_ID "\(.*\)")$/\1/p' CMakeLists.txt)
 version=$(sed -n 's/^project(QuendaStapelo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -74,26 +75,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
 
 step "X11: the unpacked game under Xvfb"
-display=
-for number in $(seq 100 199); do
-  if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then continue; fi
-  Xvfb ":$number" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do
-    if DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1; then
-      display=":$number"
-      break
-    fi
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ -n "$display" ]; then
-    pids+=("$xvfb")
-    break
-  fi
-  kill "$xvfb" 2>/dev/null || true
-done
-[ -n "$display" ] || fail "no free X display for Xvfb"
+start_private_xvfb "$work/xvfb.log" || fail "no free X display for Xvfb"
 DISPLAY=$display QT_QPA_PLATFORM=xcb "$game" >"$work/x11.log" 2>&1 &
 x11_game=$!
 pids+=("$x11_game")

@@ -8,6 +8,7 @@
 set -euo pipefail
 factor=${1:-}
 cd "$(dirname "$0")/.."
+. scripts/lib/private_xvfb.sh
 scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target quenda-stapelo
@@ -22,26 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display=
-for number in $(seq 100 199); do
-  if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then continue; fi
-  Xvfb ":$number" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do
-    if DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1; then
-      display=":$number"
-      break
-    fi
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ -n "$display" ]; then
-    pids+=("$xvfb")
-    break
-  fi
-  kill "$xvfb" 2>/dev/null || true
-done
-[ -n "$display" ] || { echo "screenshot: no free X display for Xvfb" >&2; exit 1; }
+start_private_xvfb "$work/xvfb.log" || { echo "screenshot: no free X display for Xvfb" >&2; exit 1; }
 export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
 unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
 [ -n "$factor" ] && export QT_SCALE_FACTOR=$factor

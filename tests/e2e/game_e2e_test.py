@@ -586,6 +586,27 @@ def MissingDisplayTools(who):
     return None
 
 
+def RunSteps(run, steps, last_shot_name):
+    """Runs the steps in order, printing each as it passes. On a failure it names the step, saves
+    the last window shot and a shot of the whole screen, and returns 1; 0 when all passed. The
+    run is closed in any case."""
+    started = time.monotonic()
+    step = "setting up"
+    try:
+        for step, action in steps:
+            action(run)
+            print(f"e2e: ok {step} ({time.monotonic() - started:.1f} s)", flush=True)
+        return 0
+    except (StepFailed, Interrupted, subprocess.SubprocessError, OSError) as failure:
+        print(f"e2e: FAILED at step {step}: {failure}", file=sys.stderr)
+        for saved in (run.screen and run.screen.SaveLast(last_shot_name), run.SaveScreen()):
+            if saved:
+                print(f"e2e: saved {saved}", file=sys.stderr)
+        return 1
+    finally:
+        run.Close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("game")
@@ -601,23 +622,7 @@ def main():
     signal.signal(signal.SIGTERM, OnSignal)
     signal.signal(signal.SIGINT, OnSignal)
 
-    run = GameRun(os.path.abspath(args.game), args.artifacts)
-    started = time.monotonic()
-    step = "setting up"
-    try:
-        for step, action in STEPS:
-            action(run)
-            print(f"e2e: ok {step} ({time.monotonic() - started:.1f} s)", flush=True)
-        return 0
-    except (StepFailed, Interrupted, subprocess.SubprocessError, OSError) as failure:
-        print(f"e2e: FAILED at step {step}: {failure}", file=sys.stderr)
-        for saved in (run.screen and run.screen.SaveLast("e2e-last-shot.png"),
-                      run.SaveScreen()):
-            if saved:
-                print(f"e2e: saved {saved}", file=sys.stderr)
-        return 1
-    finally:
-        run.Close()
+    return RunSteps(GameRun(os.path.abspath(args.game), args.artifacts), STEPS, "e2e-last-shot.png")
 
 
 if __name__ == "__main__":

@@ -23,7 +23,7 @@ sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from game_e2e_test import (  # noqa: E402
     CELL_PIXELS, COLUMNS, PALETTE, PLAYFIELD_FRAME, POLL_TIMEOUT_S, ROWS, Describe, GameRun,
-    Interrupted, MissingDisplayTools, PieceOf, Shot, StepFailed)
+    Interrupted, MissingDisplayTools, PieceOf, RunSteps, Shot, StepFailed)
 
 # Cells 1 to 4 of each type as it spawns, in their order, as (column from h, row): the order
 # decides the cell a turn keeps in place.
@@ -359,23 +359,10 @@ def main():
 
     run = RowFlashRun(os.path.abspath(args.game), args.artifacts)
     run.game_log = os.path.join(args.artifacts, "e2e-game-output.txt")
-    started = time.monotonic()
-    step = "setting up"
-    try:
-        for step, action in STEPS:
-            action(run)
-            print(f"e2e: ok {step} ({time.monotonic() - started:.1f} s)", flush=True)
+    status = RunSteps(run, STEPS, "e2e-row-flash-last-shot.png")
+    if status == 0:
         print(f"e2e: the flash: {run.flash_note}", flush=True)
-        return 0
-    except (StepFailed, Interrupted, subprocess.SubprocessError, OSError) as failure:
-        print(f"e2e: FAILED at step {step}: {failure}", file=sys.stderr)
-        for saved in (run.screen and run.screen.SaveLast("e2e-row-flash-last-shot.png"),
-                      run.SaveScreen()):
-            if saved:
-                print(f"e2e: saved {saved}", file=sys.stderr)
-        return 1
-    finally:
-        run.Close()
+    return status
 
 
 if __name__ == "__main__":
