@@ -24,8 +24,9 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from game_e2e_test import (  # noqa: E402
-    START_TIMEOUT_S, WINDOW_TITLE, GameRun, Interrupted, MissingDisplayTools, Screen, StepFailed,
+    START_TIMEOUT_S, WINDOW_TITLE, Interrupted, MissingDisplayTools, Screen, StepFailed,
     Stop)
+from row_flash_e2e_test import FLASH_MS, RowFlashRun  # noqa: E402
 
 EXIT_LIMIT_S = 0.5
 BOX_TIMEOUT_S = 10
@@ -72,7 +73,7 @@ def SendDeleteWindow(display_name, window):
         x11.XCloseDisplay(display)
 
 
-class CloseRun(GameRun):
+class CloseRun(RowFlashRun):
     """One X server; a fresh game process for each case (the display case needs its own)."""
 
     def Launch(self):
@@ -129,6 +130,22 @@ class CloseRun(GameRun):
         self.Keys("ctrl+a")
         self.WaitForBox("^Info$")
 
+    def DuringAFlash(self):
+        """Steers pieces until one fills a row, and returns once its first bar is on screen: the
+        game is then asleep inside the locking tick, and the end comes when that tick returns."""
+        self.FirstPiece()
+        self.FillARow()
+        grab = os.path.join(self.tmp, "flash.xwd")
+        deadline = time.monotonic() + BOX_TIMEOUT_S
+        while self.BarIn(self.Grab(grab)) is None:
+            self.CheckGameAlive()
+            if time.monotonic() > deadline:
+                raise StepFailed(f"no bar over row {self.flash_rows[0]} within {BOX_TIMEOUT_S} s")
+
+    def ExtraTime(self, state):
+        """What a case may take beyond the limit: the rest of a flash, which runs to its end."""
+        return len(self.flash_rows) * FLASH_MS / 1000 if state == "row flash" else 0
+
     # --- the ways to end it -------------------------------------------------------------------
 
     def CloseBox(self):
@@ -179,6 +196,7 @@ STATES = {
     "Stop Game box": CloseRun.StopGameBox,
     "Game Over box": CloseRun.GameOverBox,
     "Info dialog": CloseRun.InfoDialog,
+    "row flash": CloseRun.DuringAFlash,
 }
 
 WAYS = {
@@ -192,7 +210,8 @@ WAYS = {
 }
 
 # Every state with the close request; every other way in the demo, in a running game and in at
-# least one box or the dialog. Reaching the Game Over box takes a whole game, so it comes once.
+# least one box or the dialog. The Game Over box and a row flash take many pieces to reach, so
+# they come once or twice.
 CASES = (
     [("close request", state) for state in STATES]
     + [("window destroyed", state)
@@ -202,6 +221,7 @@ CASES = (
     + [("SIGHUP", state) for state in ("on Break", "Stop Game box", "Info dialog")]
     + [("client killed", state) for state in ("running", "Stop Game box")]
     + [("display lost", state) for state in ("running", "New Game box", "Info dialog")]
+    + [("SIGTERM", "row flash")]
 )
 
 
@@ -250,7 +270,7 @@ def main():
                 Stop(run.game)
                 Failed(number, name)
                 continue
-            ok = status == 0 and took <= args.limit
+            ok = status == 0 and took <= args.limit + run.ExtraTime(state)
             shown = "still running" if status is None else f"status {status}"
             print(f"close: {'ok' if ok else 'FAILED'} {name}: {shown}, {took * 1000:.0f} ms",
                   flush=True)
