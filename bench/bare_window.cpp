@@ -6,9 +6,10 @@
 // since main began (steady clock) and since the process started (from /proc/self/stat, which
 // counts in kernel clock ticks, so 10 ms steps), and then quits.
 //
-// With --repaint-area it is the floor for an animation instead: every 16 ms it changes an area of
-// the playfield's drawing size and repaints just that, the cheapest way Qt offers. With
-// --repaint-cells it repaints only 30 scattered 5 by 5 squares of that area each time.
+// With --repaint-area it is the floor for an animation instead: every 16 ms it fills an image of
+// the playfield's drawing size with a new colour and repaints just that rectangle of the window,
+// one image drawn per paint. With --repaint-cells it repaints 30 scattered 5 by 5 squares of that
+// area each time, as one region: what a dirty region of many small rectangles costs.
 #include <QApplication>
 #include <QImage>
 #include <QPaintEvent>

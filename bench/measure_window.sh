@@ -206,8 +206,9 @@ measure() {
 measure bare "$bare" "$bare_title" 0
 bare_frame=$(bare_first_frame_ms)
 
-# What Qt itself costs to put a demo-sized area on screen 62 times a second.
-"$bare" --repaint-area >/dev/null 2>&1 &
+# What Qt itself costs to put a demo-sized area on screen 62 times a second, its frames sent over
+# the socket as the game sends its own.
+QT_XCB_NO_MITSHM=1 "$bare" --repaint-area >/dev/null 2>&1 &
 app_pid=$!
 wait_viewable "$bare_title" "$app_pid"
 sleep "$warm_up_s"
