@@ -5,11 +5,20 @@
 // With --quit-after-first-frame it prints, once its first paint has finished, the milliseconds
 // since main began (steady clock) and since the process started (from /proc/self/stat, which
 // counts in kernel clock ticks, so 10 ms steps), and then quits.
+//
+// With --repaint-area it is the floor for an animation instead: every 16 ms it fills an image of
+// the playfield's drawing size with a new colour and repaints just that rectangle of the window,
+// one image drawn per paint. With --repaint-cells it repaints 30 scattered 5 by 5 squares of that
+// area each time, as one region: what a dirty region of many small rectangles costs.
 #include <QApplication>
+#include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -17,7 +26,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -25,6 +33,11 @@ namespace {
 constexpr int kClientWidth = 234;
 constexpr int kClientHeight = 176;
 constexpr const char* kTitle = "Bare Qt window";
+// The playfield's drawing area, where the game's demo animates, and one display frame.
+constexpr QRect kPlayfield(10, 10, 106, 156);
+constexpr int kFrameMs = 16;
+
+enum class Repaint { kNone, kArea, kCells };
 
 // Milliseconds since the kernel started this process, or a negative number if unknown.
 double MsSinceProcessStart() {
@@ -48,12 +61,28 @@ double MsSinceProcessStart() {
 
 class EmptyWidget final : public QWidget {
  public:
-  EmptyWidget(std::chrono::steady_clock::time_point main_began, bool quit_after_first_frame)
-      : main_began_(main_began), quit_after_first_frame_(quit_after_first_frame) {}
+  EmptyWidget(std::chrono::steady_clock::time_point main_began, bool quit_after_first_frame,
+              Repaint repaint)
+      : main_began_(main_began),
+        quit_after_first_frame_(quit_after_first_frame),
+        repaint_(repaint),
+        picture_(kPlayfield.size(), QImage::Format_RGB32) {
+    setAttribute(Qt::WA_OpaquePaintEvent, repaint != Repaint::kNone);
+    picture_.fill(Qt::gray);
+    if (repaint == Repaint::kNone) return;
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &EmptyWidget::Step);
+    timer_.start(kFrameMs);
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
     QWidget::paintEvent(event);
+    if (repaint_ != Repaint::kNone) {
+      QPainter painter(this);
+      if (!kPlayfield.contains(event->rect())) painter.fillRect(rect(), Qt::lightGray);
+      painter.drawImage(kPlayfield.topLeft(), picture_);
+    }
     if (!quit_after_first_frame_ || painted_) return;
     painted_ = true;
     const std::chrono::duration<double, std::milli> since_main =
@@ -69,6 +98,31 @@ class EmptyWidget final : public QWidget {
   std::chrono::steady_clock::time_point main_began_;
   bool quit_after_first_frame_;
   bool painted_ = false;
+  Repaint repaint_;
+  QImage picture_;
+  QTimer timer_;
+  unsigned step_ = 0;
+
+  // Changes the picture and repaints what changed, before the event loop sleeps again.
+  void Step() {
+    ++step_;
+    const QColor color = QColor::fromHsv(static_cast<int>(step_ * 7 % 360), 200, 200);
+    if (repaint_ == Repaint::kArea) {
+      picture_.fill(color);
+      repaint(kPlayfield);
+      return;
+    }
+    QRegion cells;
+    QPainter painter(&picture_);
+    for (unsigned i = 0; i < 30; ++i) {
+      const QRect cell(static_cast<int>((i * 37 + step_ * 5) % 100),
+                       static_cast<int>((i * 53 + step_ * 5) % 150), 5, 5);
+      painter.fillRect(cell, color);
+      cells += cell.translated(kPlayfield.topLeft());
+    }
+    painter.end();
+    repaint(cells);
+  }
 };
 
 }  // namespace
@@ -76,11 +130,16 @@ class EmptyWidget final : public QWidget {
 int main(int argc, char* argv[]) {
   const auto main_began = std::chrono::steady_clock::now();
   bool quit_after_first_frame = false;
-  for (int i = 1; i < argc; ++i)
-    if (std::string_view(argv[i]) == "--quit-after-first-frame") quit_after_first_frame = true;
+  Repaint repaint = Repaint::kNone;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    if (argument == "--quit-after-first-frame") quit_after_first_frame = true;
+    if (argument == "--repaint-area") repaint = Repaint::kArea;
+    if (argument == "--repaint-cells") repaint = Repaint::kCells;
+  }
 
   QApplication app(argc, argv);
-  EmptyWidget window(main_began, quit_after_first_frame);
+  EmptyWidget window(main_began, quit_after_first_frame, repaint);
   window.setWindowTitle(kTitle);
   window.setFixedSize(kClientWidth, kClientHeight);
   window.show();

@@ -14,7 +14,9 @@
 #   demo steps per second: the demo is started over (About, then Return) and its first drops are
 #             timed on their way down, one row per step (bench/x_probe.py, from window dumps);
 #   key to screen: Left and Right in turn through XTest during the game, each timed until the
-#             window's pixels next change (XDamage), median of 40 presses.
+#             window's pixels next change (XDamage), median of 40 presses;
+#   the floor for the demo: CPU and wake-ups of the bare window while it repaints an area of the
+#             playfield's drawing size every 16 ms (bare_qt_window --repaint-area), mapped.
 # Usage: bench/measure_window.sh [game binary] [bare window binary]
 #   defaults: build/release/app/quenda-stapelo and build/release/bench/bare_qt_window (the bare
 #   window is built with the release preset when it is missing). A missing game is reported and
@@ -203,6 +205,15 @@ measure() {
 
 measure bare "$bare" "$bare_title" 0
 bare_frame=$(bare_first_frame_ms)
+
+# What Qt itself costs to put a demo-sized area on screen 62 times a second, its frames sent over
+# the socket as the game sends its own.
+QT_XCB_NO_MITSHM=1 "$bare" --repaint-area >/dev/null 2>&1 &
+app_pid=$!
+wait_viewable "$bare_title" "$app_pid"
+sleep "$warm_up_s"
+read -r floor_cpu floor_wake < <(phase "$app_pid")
+stop_app
 have_game=0
 if [[ -x "$game" ]]; then
   measure game "$game" "$game_title" 1
@@ -230,3 +241,5 @@ row "wake-ups/s, game at 700 ms" wake_game
 row "demo steps/s" steps
 row "key to screen, ms (median of $key_presses)" latency
 printf "%-${w}s %14s %16s\n" "own first painted frame, ms after main" "-" "$bare_frame"
+printf "%-${w}s %14s %16s\n" "CPU, % of one core, repainting 106x156 every 16 ms" "-" "$floor_cpu"
+printf "%-${w}s %14s %16s\n" "wake-ups/s, repainting 106x156 every 16 ms" "-" "$floor_wake"
