@@ -24,7 +24,7 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from game_e2e_test import (  # noqa: E402
-    START_TIMEOUT_S, WINDOW_TITLE, Interrupted, MissingDisplayTools, Screen, StepFailed,
+    START_TIMEOUT_S, WINDOW_TITLE, Interrupted, Prepare, Screen, StepFailed,
     Stop)
 from row_flash_e2e_test import FLASH_MS, RowFlashRun  # noqa: E402
 
@@ -227,25 +227,16 @@ CASES = (
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("game")
-    parser.add_argument("--artifacts", default=os.getcwd())
     parser.add_argument("--limit", type=float, default=EXIT_LIMIT_S,
                         help="seconds a case may take to exit")
-    args = parser.parse_args()
+    # Handled here, the three signals reach the game with their default action even when this
+    # script was started with one of them ignored (nohup), and the X server is stopped on them.
+    args, status = Prepare("close", parser, (signal.SIGTERM, signal.SIGINT, signal.SIGHUP))
+    if args is None:
+        return status
     if not os.access(args.game, os.X_OK):
         print(f"close: no game binary at {args.game}", file=sys.stderr)
         return 1
-    missing = MissingDisplayTools("close")
-    if missing is not None:
-        return missing
-    os.makedirs(args.artifacts, exist_ok=True)
-
-    # Handled here, the three signals reach the game with their default action even when this
-    # script was started with one of them ignored (nohup), and the X server is stopped on them.
-    def OnSignal(number, _frame):
-        raise Interrupted(f"stopped by signal {number}")
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, OnSignal)
 
     run = CloseRun(os.path.abspath(args.game), args.artifacts)
     failures = []

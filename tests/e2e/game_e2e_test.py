@@ -607,21 +607,31 @@ def RunSteps(run, steps, last_shot_name):
         run.Close()
 
 
-def main():
-    parser = argparse.ArgumentParser()
+def Prepare(who, parser=None, signals=(signal.SIGTERM, signal.SIGINT)):
+    """The start of every end-to-end test: reads GAME and --artifacts (and whatever else the
+    parser was given), checks the display tools, makes the artifacts folder and turns the given
+    signals into Interrupted, so that the X server is stopped on them. Returns (args, None), or
+    (None, exit code) when the test cannot run here."""
+    parser = parser or argparse.ArgumentParser()
     parser.add_argument("game")
     parser.add_argument("--artifacts", default=os.getcwd())
     args = parser.parse_args()
-    missing = MissingDisplayTools("e2e")
+    missing = MissingDisplayTools(who)
     if missing is not None:
-        return missing
+        return None, missing
     os.makedirs(args.artifacts, exist_ok=True)
 
     def OnSignal(number, _frame):
         raise Interrupted(f"stopped by signal {number}")
-    signal.signal(signal.SIGTERM, OnSignal)
-    signal.signal(signal.SIGINT, OnSignal)
+    for number in signals:
+        signal.signal(number, OnSignal)
+    return args, None
 
+
+def main():
+    args, status = Prepare("e2e")
+    if args is None:
+        return status
     return RunSteps(GameRun(os.path.abspath(args.game), args.artifacts), STEPS, "e2e-last-shot.png")
 
 

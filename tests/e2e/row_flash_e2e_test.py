@@ -10,10 +10,8 @@ flashes, and checks the three bars (75 x 5 pixels over the row: yellow, cyan, ye
 On failure it names the step that failed and leaves shots as PNG in DIR; on success it leaves
 one grabbed frame of the flash there (e2e-row-flash.png).
 """
-import argparse
 import os
 import shutil
-import signal
 import struct
 import subprocess
 import sys
@@ -23,7 +21,7 @@ sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from game_e2e_test import (  # noqa: E402
     CELL_PIXELS, COLUMNS, PALETTE, PLAYFIELD_FRAME, POLL_TIMEOUT_S, ROWS, Describe, GameRun,
-    Interrupted, MissingDisplayTools, PieceOf, RunSteps, Shot, StepFailed)
+    PieceOf, Prepare, RunSteps, Shot, StepFailed)
 
 # Cells 1 to 4 of each type as it spawns, in their order, as (column from h, row): the order
 # decides the cell a turn keeps in place.
@@ -343,20 +341,9 @@ STEPS = [
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("game")
-    parser.add_argument("--artifacts", default=os.getcwd())
-    args = parser.parse_args()
-    missing = MissingDisplayTools("e2e")
-    if missing is not None:
-        return missing
-    os.makedirs(args.artifacts, exist_ok=True)
-
-    def OnSignal(number, _frame):
-        raise Interrupted(f"stopped by signal {number}")
-    signal.signal(signal.SIGTERM, OnSignal)
-    signal.signal(signal.SIGINT, OnSignal)
-
+    args, status = Prepare("e2e")
+    if args is None:
+        return status
     run = RowFlashRun(os.path.abspath(args.game), args.artifacts)
     run.game_log = os.path.join(args.artifacts, "e2e-game-output.txt")
     status = RunSteps(run, STEPS, "e2e-row-flash-last-shot.png")
