@@ -1,5 +1,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that show the game on a private X server.
+# display_free N: whether Xvfb can take display :N. A lock whose server has died (killed, so it
+# could not clean up) counts as free: Xvfb takes such a display over, lock and socket alike.
+display_free() {
+  local lock="/tmp/.X$1-lock" pid
+  if [ ! -e "$lock" ]; then [ ! -e "/tmp/.X11-unix/X$1" ]; return; fi
+  pid=$(tr -d ' \n' <"$lock" 2>/dev/null) || return 1
+  [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null && [ ! -d "/proc/$pid" ]
+}
+
 # start_private_xvfb LOG: starts Xvfb on the first free display from :100 on, waits until it
 # answers, sets `display` (":N") and adds the server's pid to the caller's `pids` array, which
 # the caller's exit trap kills. Returns 1 when no display could be had.
@@ -7,7 +16,7 @@ start_private_xvfb() {
   local log=$1 number xvfb
   display=
   for number in $(seq 100 199); do
-    if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then continue; fi
+    display_free "$number" || continue
     Xvfb ":$number" -screen 0 800x600x24 -nolisten tcp >"$log" 2>&1 &
     xvfb=$!
     for _ in $(seq 100); do

@@ -167,7 +167,9 @@ class CloseRun(RowFlashRun):
         self.game.send_signal(signal.SIGHUP)
 
     def DisplayLost(self):
-        self.xvfb.kill()
+        # Terminated, the server drops every connection just as a crash would, and still removes
+        # its lock, so repeated runs do not use up the display numbers.
+        self.xvfb.terminate()
 
     def ExitAfter(self, how):
         """Ends the game one way and returns its exit status and the seconds it took."""

@@ -217,6 +217,25 @@ def Shifted(cells, dx, dy):
     return frozenset((x + dx, y + dy) for x, y in cells)
 
 
+def DisplayFree(number):
+    """Whether Xvfb can take display :number. A lock whose server has died (killed, so it could
+    not clean up) is free: Xvfb takes such a display over, lock and socket alike."""
+    try:
+        with open(f"/tmp/.X{number}-lock") as lock:
+            pid = int(lock.read().strip())
+    except FileNotFoundError:
+        return not os.path.exists(f"/tmp/.X11-unix/X{number}")
+    except (OSError, ValueError):
+        return False
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return True
+    except PermissionError:
+        return False
+    return False
+
+
 class GameRun:
     def __init__(self, game, artifacts):
         self.game_path = game
@@ -233,8 +252,7 @@ class GameRun:
 
     def StartX(self):
         for number in range(100, 200):
-            if (os.path.exists(f"/tmp/.X{number}-lock")
-                    or os.path.exists(f"/tmp/.X11-unix/X{number}")):
+            if not DisplayFree(number):
                 continue
             log = self.Log(os.path.join(self.tmp, f"xvfb-{number}.log"))
             self.xvfb = subprocess.Popen(

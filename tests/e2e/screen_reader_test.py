@@ -14,6 +14,10 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from game_e2e_test import DisplayFree  # noqa: E402
+
 SKIPPED = 77
 DEMO = "Demo: coloured drops fall while no game runs"
 GAME = "Game in progress: the board and the falling piece"
@@ -27,7 +31,7 @@ def Skip(reason):
 
 def StartXvfb(work):
     for number in range(100, 200):
-        if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+        if not DisplayFree(number):
             continue
         server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "800x600x24",
                                    "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
