@@ -13,6 +13,7 @@
 
 #include "drawing/playfield.h"
 #include "forms/headless/headless_runtime.h"
+#include "forms/rounding.h"
 #include "rules/game.h"
 #include "ui/demo.h"
 #include "ui/frm_main.h"
