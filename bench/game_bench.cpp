@@ -18,23 +18,23 @@
 #include "forms/form_layout.h"
 #include "forms/forms.h"
 #include "forms/headless/headless_runtime.h"
+#include "forms/rounding.h"
 #include "rules/board.h"
 #include "rules/game.h"
 #include "rules/game_window.h"
+#include "tests/rules/game_access.h"
 
 namespace {
 
 using forms::ColorRef;
 using forms::headless::HeadlessRuntime;
 
-// The two counters and the fall timer the rules talk to; a game over is counted, never expected.
+// The counts go to two labels as the window shows them; a game over is counted, never expected.
 class BenchWindow final : public rules::GameWindow {
  public:
-  explicit BenchWindow(HeadlessRuntime& runtime) : timer_(runtime.CreateTimer(1)) {}
-
-  forms::Label& lblScore() override { return score_; }
-  forms::Label& lblLevel() override { return level_; }
-  forms::Timer& Timer1() override { return *timer_; }
+  void RowsChanged(int rows) override { score_.SetCaption(forms::DecimalText(rows)); }
+  void FallIntervalChanged(int /*interval_ms*/) override {}
+  void LevelChanged(int level) override { level_.SetCaption(forms::DecimalText(level)); }
   void GameOver() override { ++game_overs; }
 
   int game_overs = 0;
@@ -42,7 +42,6 @@ class BenchWindow final : public rules::GameWindow {
  private:
   forms::headless::HeadlessLabel score_{forms::LabelLayout{.name = "lblScore"}};
   forms::headless::HeadlessLabel level_{forms::LabelLayout{.name = "lblLevel"}};
-  std::unique_ptr<forms::Timer> timer_;
 };
 
 forms::FormLayout PlayfieldForm() {
@@ -63,8 +62,9 @@ struct Bench {
   forms::PictureBox& picture = form->GetPicture("Picture1");
   drawing::Palette palette;
   drawing::Playfield playfield{picture, palette};
-  BenchWindow window{runtime};
+  BenchWindow window;
   rules::Game game{window, playfield, runtime};
+  rules::testing::GameAccess setup{game};
 };
 
 // Every cell filled, in the colours 1 to 7 mixed so that neighbours differ.
@@ -76,17 +76,17 @@ rules::Board FullBoard() {
 }
 
 // A bar of type 1 lying in one row, columns 6 to 9, marked in the board as the active piece is.
-void PlaceBar(rules::Game& game, int row) {
+void PlaceBar(rules::testing::GameAccess& game, int row) {
   for (int i = 1; i <= rules::kPieceCells; ++i) {
-    game.Piece(i) = {static_cast<std::int16_t>(5 + i), static_cast<std::int16_t>(row), true};
-    game.Board(game.Piece(i).X, row) = {true, 1};
+    game.Piece()(i) = {static_cast<std::int16_t>(5 + i), static_cast<std::int16_t>(row), true};
+    game.Board()(game.Piece()(i).X, row) = {true, 1};
   }
-  game.PieceType = 1;
+  game.PieceType() = 1;
 }
 
-void UnmarkPiece(rules::Game& game) {
+void UnmarkPiece(rules::testing::GameAccess& game) {
   for (int i = 1; i <= rules::kPieceCells; ++i)
-    game.Board(game.Piece(i).X, game.Piece(i).Y) = rules::BoardCell{};
+    game.Board()(game.Piece()(i).X, game.Piece()(i).Y) = rules::BoardCell{};
 }
 
 // The common tick: the piece falls one row. It erases the four cells, draws them one row lower
@@ -98,18 +98,19 @@ void UnmarkPiece(rules::Game& game) {
 // more than the tick itself and swamp it.
 void BM_FallTickMovesPiece(benchmark::State& state) {
   Bench b;
-  b.game.Running = true;
-  b.game.Falling = true;
-  PlaceBar(b.game, 1);
-  b.playfield.DrawPiece(b.game.Piece, 1);
+  b.game.Start();
+  b.setup.FirstPiece() = false;
+  b.setup.Falling() = true;
+  PlaceBar(b.setup, 1);
+  b.playfield.DrawPiece(b.game.Piece(), 1);
   std::int64_t ticks_that_did_not_move = 0;
   for (auto _ : state) {
-    if (b.game.Piece(1).Y == rules::kRows) {
-      UnmarkPiece(b.game);
-      PlaceBar(b.game, 1);
+    if (b.game.Piece()(1).Y == rules::kRows) {
+      UnmarkPiece(b.setup);
+      PlaceBar(b.setup, 1);
     }
     b.game.FallTick();
-    ticks_that_did_not_move += b.game.Falling ? 0 : 1;
+    ticks_that_did_not_move += b.game.Falling() ? 0 : 1;
   }
   if (ticks_that_did_not_move != 0) state.SkipWithError("a tick did not move the piece");
   benchmark::DoNotOptimize(b.picture.Buffer().Data());
@@ -124,15 +125,16 @@ BENCHMARK(BM_FallTickMovesPiece);
 // starts from the same board: the bar on the floor of an otherwise empty field.
 void BM_FallTickLocksAndPlacesNextPiece(benchmark::State& state) {
   Bench b;
-  b.game.Running = true;
-  PlaceBar(b.game, rules::kRows);
-  const rules::Piece resting = b.game.Piece;
+  b.game.Start();
+  b.setup.FirstPiece() = false;
+  PlaceBar(b.setup, rules::kRows);
+  const rules::Piece resting = b.game.Piece();
   for (auto _ : state) {
-    b.game.Piece = resting;
-    b.game.PieceType = 1;
-    b.game.Falling = false;
+    b.setup.Piece() = resting;
+    b.setup.PieceType() = 1;
+    b.setup.Falling() = false;
     b.game.FallTick();
-    UnmarkPiece(b.game);
+    UnmarkPiece(b.setup);
   }
   if (b.window.game_overs != 0) state.SkipWithError("a new piece did not fit");
   benchmark::DoNotOptimize(b.picture.Buffer().Data());
@@ -149,12 +151,12 @@ void BM_ClearFourFullRows(benchmark::State& state) {
   Bench b;
   for (auto _ : state) {
     for (int y = rules::kRows - 3; y <= rules::kRows; ++y)
-      for (int x = 1; x <= rules::kColumns; ++x) b.game.Board(x, y) = {true, (x + y) % 7 + 1};
-    b.game.Rows = 0;
+      for (int x = 1; x <= rules::kColumns; ++x) b.setup.Board()(x, y) = {true, (x + y) % 7 + 1};
+    b.setup.Rows() = 0;
     b.game.ClearFullRows();
     b.runtime.ClearLog();
   }
-  if (b.game.Rows != 4) state.SkipWithError("four rows were not removed");
+  if (b.game.Rows() != 4) state.SkipWithError("four rows were not removed");
   benchmark::DoNotOptimize(b.picture.Buffer().Data());
 }
 BENCHMARK(BM_ClearFourFullRows);

@@ -22,7 +22,6 @@ void Palette::Fill(forms::ColorRef background) {
   set(5, kBorder, QBColor(2));
   set(6, kFill, forms::RGB(255, 255, 0));  // yellow, also the row flash
   set(7, kFill, forms::RGB(0, 255, 255));  // cyan, the middle bar of the row flash
-  ++generation_;
 }
 
 }  // namespace drawing

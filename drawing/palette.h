@@ -28,9 +28,6 @@ class Palette {
   // and border of 1 to 5, then the fills of 6 and 7, whose borders stay black.
   void Fill(forms::ColorRef background);
 
-  // Counts the fills, so that whoever caches colours can tell when to look again.
-  int Generation() const { return generation_; }
-
   // part is kFill or kBorder.
   forms::ColorRef Colors(int index, int part) const {
     return entries_[static_cast<std::size_t>(index)][static_cast<std::size_t>(part - 1)];
@@ -38,7 +35,6 @@ class Palette {
 
  private:
   std::array<std::array<forms::ColorRef, 2>, kPaletteSize> entries_{};
-  int generation_ = 0;
 };
 
 }  // namespace drawing

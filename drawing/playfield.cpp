@@ -27,7 +27,7 @@ void Playfield::DrawStamps() {
     std::copy_n(square.Data(), stamps_[static_cast<std::size_t>(index)].pixels.size(),
                 stamps_[static_cast<std::size_t>(index)].pixels.begin());
   }
-  stamps_generation_ = palette_.Generation();
+  stamps_drawn_ = true;
 }
 
 void Playfield::DrawCell(std::int16_t x, std::int16_t y, std::uint8_t color_index) {

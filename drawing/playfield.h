@@ -36,9 +36,10 @@ class Playfield {
 
  private:
   using Stamp = forms::Block<kCellPixels, kCellPixels>;
-  // Draws the stamps again whenever the palette has been filled since.
+  // The stamps are drawn at the first cell: the window fills the palette once, at start-up,
+  // after it has built the playfield and before anything is drawn.
   const Stamp& StampFor(std::uint8_t color_index) {
-    if (stamps_generation_ != palette_.Generation()) DrawStamps();
+    if (!stamps_drawn_) DrawStamps();
     return stamps_[color_index];
   }
   void DrawStamps();
@@ -46,7 +47,7 @@ class Playfield {
   forms::PictureBox& picture_;
   const Palette& palette_;
   std::array<Stamp, kPaletteSize> stamps_{};
-  int stamps_generation_ = -1;
+  bool stamps_drawn_ = false;
 };
 
 }  // namespace drawing

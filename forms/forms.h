@@ -18,7 +18,6 @@
 #include "forms/color.h"
 #include "forms/form_layout.h"
 #include "forms/pixels.h"
-#include "forms/rounding.h"
 
 namespace forms {
 
@@ -133,19 +132,17 @@ class PictureBox {
 
   ColorRef BackColor() const { return pixels_.BackColor(); }
 
-  // Coordinates come as single-precision numbers and are rounded half to even to pixels.
   void Clear();
-  // Filled, both corners included.
-  void Box(float x1, float y1, float x2, float y2, ColorRef color) {
-    pixels_.FillBox(RoundHalfEven(x1), RoundHalfEven(y1), RoundHalfEven(x2), RoundHalfEven(y2),
-                    color);
+  // Filled, both corners included; coordinates are pixels of the drawing area.
+  void Box(int x1, int y1, int x2, int y2, ColorRef color) {
+    pixels_.FillBox(x1, y1, x2, y2, color);
     MarkChanged();
   }
 
   // Copies a small picture in, its top-left pixel at (x, y).
   template <int W, int H>
-  void PaintPicture(const Block<W, H>& block, float x, float y) {
-    pixels_.Paint(block, RoundHalfEven(x), RoundHalfEven(y));
+  void PaintPicture(const Block<W, H>& block, int x, int y) {
+    pixels_.Paint(block, x, y);
     MarkChanged();
   }
 

@@ -8,32 +8,32 @@
 namespace rules {
 
 void Game::FallTick() {
-  if (!Falling && !NextPiece()) return;  // the game has ended; a new one may have begun
+  if (!falling_ && !NextPiece()) return;  // the game has ended; a new one may have begun
 
-  for (int i = 1; i <= kPieceCells; ++i) Piece(i).CanFall = false;
+  for (int i = 1; i <= kPieceCells; ++i) piece_(i).CanFall = false;
   for (int i = 1; i <= kPieceCells; ++i) {
-    PieceCell& cell = Piece(i);
+    PieceCell& cell = piece_(i);
     if (cell.Y < kRows)
-      cell.CanFall = !Board(cell.X, cell.Y + 1).Filled || IsPieceCell(cell.X, cell.Y + 1, i);
+      cell.CanFall = !board_(cell.X, cell.Y + 1).Filled || IsPieceCell(cell.X, cell.Y + 1, i);
   }
-  Falling = PieceCanFall();
-  if (Falling) MovePiece(0, 1);
+  falling_ = PieceCanFall();
+  if (falling_) MovePiece(0, 1);
 
   // A piece just placed that cannot fall enters the board here; otherwise it is marked already.
   MarkPiece();
-  playfield_.DrawPiece(Piece, drawing::ToColorIndex(PieceType));
+  playfield_.DrawPiece(piece_, drawing::ToColorIndex(piece_type_));
 }
 
 bool Game::NextPiece() {
   forms::Random& random = runtime_.Rng();
   random.Randomize();
-  if (FirstPiece) {
-    FirstPiece = false;
+  if (first_piece_) {
+    first_piece_ = false;
   } else {
-    for (int i = 1; i <= kPieceCells; ++i) Board(Piece(i).X, Piece(i).Y).Filled = true;
+    for (int i = 1; i <= kPieceCells; ++i) board_(piece_(i).X, piece_(i).Y).Filled = true;
     ClearFullRows();
   }
-  playfield_.RedrawBoard(Board);
+  playfield_.RedrawBoard(board_);
 
   const int type = DrawType(random);
   const ::rules::Piece cells = SpawnCells(type, DrawColumn(random, type));
@@ -41,16 +41,16 @@ bool Game::NextPiece() {
     window_.GameOver();
     return false;
   }
-  Piece = cells;
-  PieceType = forms::ToInt16(type);
+  piece_ = cells;
+  piece_type_ = forms::ToInt16(type);
   return true;
 }
 
 bool Game::PieceFits(const ::rules::Piece& cells) const {
   for (int i = 1; i <= kPieceCells; ++i)
-    if (!Board::OnBoard(cells(i).X, cells(i).Y)) return false;
+    if (!::rules::Board::OnBoard(cells(i).X, cells(i).Y)) return false;
   for (int i = 1; i <= kPieceCells; ++i)
-    if (Board(cells(i).X, cells(i).Y).Filled) return false;
+    if (board_(cells(i).X, cells(i).Y).Filled) return false;
   return true;
 }
 

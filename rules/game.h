@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The game rules: the board, the active piece, the counters and flags, and everything that
-// changes them: the fall tick and spawning, the player's moves and turns, row removal and
-// scoring. The rules draw through the playfield right after each change and reach the window
-// only through GameWindow; they never read a clock or draw a random number of their own.
+// changes them: starting, pausing and ending a game, the fall tick and spawning, the player's
+// moves and turns, row removal and scoring. The rules draw through the playfield right after
+// each change and tell the window what changed through GameWindow; they never read a clock or
+// draw a random number of their own.
 #pragma once
 
 #include <cstdint>
@@ -13,19 +14,6 @@
 #include "rules/game_window.h"
 
 namespace rules {
-
-// The state of a game; it lives as long as the window.
-struct GameState {
-  ::rules::Board Board;
-  ::rules::Piece Piece;
-  std::int16_t PieceType = 0;  // 1 to 7, also the palette index the piece is drawn in
-  std::int16_t Rows = 0;
-  std::int16_t Level = 0;
-  bool Falling = false;     // the last tick moved the piece down
-  bool FirstPiece = false;  // no piece placed yet in this game
-  bool Running = false;
-  bool Paused = false;
-};
 
 inline constexpr int kRowsMax = 32767;
 inline constexpr int kFlashPauseMs = 50;
@@ -43,10 +31,43 @@ constexpr int LevelFor(int rows) {
   return rows / 5 + 1;
 }
 
-class Game : public GameState {
+namespace testing {
+class GameAccess;
+}
+
+// The state of a game and its operations; it lives as long as the window. Only the operations
+// below change the state, so the rules that hold between the board, the piece and the flags are
+// kept here and nowhere else.
+class Game {
  public:
   Game(GameWindow& window, drawing::Playfield& playfield, forms::Runtime& runtime)
       : window_(window), playfield_(playfield), runtime_(runtime) {}
+
+  // --- the state ---
+  // The active piece's cells are marked in the board like locked blocks.
+  const ::rules::Board& Board() const { return board_; }
+  const ::rules::Piece& Piece() const { return piece_; }
+  // 1 to 7, also the palette index the piece is drawn in; 0 before the first piece.
+  std::int16_t PieceType() const { return piece_type_; }
+  std::int16_t Rows() const { return rows_; }
+  std::int16_t Level() const { return level_; }
+  // The last tick moved the piece down.
+  bool Falling() const { return falling_; }
+  // No piece placed yet in this game.
+  bool FirstPiece() const { return first_piece_; }
+  bool Running() const { return running_; }
+  // On Break; only a running game can be.
+  bool Paused() const { return paused_; }
+
+  // --- starting, pausing and ending a game ---
+  // Empties the board and counts from 0 rows at level 1, telling the window the counters and the
+  // first fall interval. The first tick places the first piece; until then the piece and its
+  // type are still the last game's.
+  void Start();
+  // Ends the game. The board, the piece and the counters stay as they are, for the game-over
+  // message and until the next Start.
+  void Stop();
+  void SetPaused(bool on);
 
   // --- the active piece ---
   // True when a cell of the piece other than number except_index is at (x, y); reads no board.
@@ -76,6 +97,9 @@ class Game : public GameState {
   void AddRow();
 
  private:
+  // Tests and benchmarks set up positions that play would take many ticks to reach.
+  friend class testing::GameAccess;
+
   // The board cells under the piece, made free or marked with its type.
   void FreePiece();
   void MarkPiece();
@@ -83,6 +107,16 @@ class Game : public GameState {
   GameWindow& window_;
   drawing::Playfield& playfield_;
   forms::Runtime& runtime_;
+
+  ::rules::Board board_;
+  ::rules::Piece piece_;
+  std::int16_t piece_type_ = 0;
+  std::int16_t rows_ = 0;
+  std::int16_t level_ = 0;
+  bool falling_ = false;
+  bool first_piece_ = false;
+  bool running_ = false;
+  bool paused_ = false;
 };
 
 }  // namespace rules

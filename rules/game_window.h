@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the game rules need from the game window: its two counters, its fall timer, and the end
-// of a game. The window implements it; tests implement it with a fake.
+// What the game rules tell the game window: the counters and the fall interval as they change,
+// and the end of a game. The window decides how to show them; tests implement it with a fake.
 #pragma once
-
-#include "forms/forms.h"
 
 namespace rules {
 
 class GameWindow {
  public:
   virtual ~GameWindow() = default;
-  virtual forms::Label& lblScore() = 0;
-  virtual forms::Label& lblLevel() = 0;
-  virtual forms::Timer& Timer1() = 0;
+  // Rows has changed; the window shows it.
+  virtual void RowsChanged(int rows) = 0;
+  // At the start of a game and at every tenth row: the time between two fall ticks from now on.
+  virtual void FallIntervalChanged(int interval_ms) = 0;
+  // At the start of a game and at every tenth row, after the interval.
+  virtual void LevelChanged(int level) = 0;
   // A new piece does not fit: the window stops the game, reports it and starts the next one or
   // returns to the demo.
   virtual void GameOver() = 0;

@@ -8,13 +8,13 @@ namespace rules {
 
 bool Game::IsPieceCell(int x, int y, int except_index) const {
   for (int i = 1; i <= kPieceCells; ++i)
-    if (i != except_index && Piece(i).X == x && Piece(i).Y == y) return true;
+    if (i != except_index && piece_(i).X == x && piece_(i).Y == y) return true;
   return false;
 }
 
 bool Game::PieceCanFall() const {
   for (int i = 1; i <= kPieceCells; ++i)
-    if (!Piece(i).CanFall) return false;
+    if (!piece_(i).CanFall) return false;
   return true;
 }
 
@@ -22,21 +22,22 @@ bool Game::PieceCanFall() const {
 // and after the move stay filled.
 void Game::MovePiece(int dx, int dy) {
   FreePiece();
-  playfield_.DrawPiece(Piece, 0);
+  playfield_.DrawPiece(piece_, 0);
   for (int i = 1; i <= kPieceCells; ++i) {
-    Piece(i).X = forms::ToInt16(Piece(i).X + dx);
-    Piece(i).Y = forms::ToInt16(Piece(i).Y + dy);
+    piece_(i).X = forms::ToInt16(piece_(i).X + dx);
+    piece_(i).Y = forms::ToInt16(piece_(i).Y + dy);
   }
   MarkPiece();
-  playfield_.DrawPiece(Piece, drawing::ToColorIndex(PieceType));
+  playfield_.DrawPiece(piece_, drawing::ToColorIndex(piece_type_));
 }
 
 void Game::FreePiece() {
-  for (int i = 1; i <= kPieceCells; ++i) Board(Piece(i).X, Piece(i).Y) = BoardCell{};
+  for (int i = 1; i <= kPieceCells; ++i) board_(piece_(i).X, piece_(i).Y) = BoardCell{};
 }
 
 void Game::MarkPiece() {
-  for (int i = 1; i <= kPieceCells; ++i) Board(Piece(i).X, Piece(i).Y) = BoardCell{true, PieceType};
+  for (int i = 1; i <= kPieceCells; ++i)
+    board_(piece_(i).X, piece_(i).Y) = BoardCell{true, piece_type_};
 }
 
 }  // namespace rules

@@ -30,7 +30,7 @@ Cell Turned(int x, int y, int px, int py) {
 void Game::KeyDown(int key_code, int /*shift*/) {
   // Before the first piece of a game, Piece still holds the last game's piece: moving it would
   // write blocks into the new board that the player never saw.
-  if (!Running || FirstPiece) return;
+  if (!running_ || first_piece_) return;
   switch (key_code) {
     case forms::kKeyRight:
       if (CanMove(1, 0)) MovePiece(1, 0);
@@ -43,9 +43,9 @@ void Game::KeyDown(int key_code, int /*shift*/) {
       break;
     case forms::kKeyUp:
       if (CanRotate()) {
-        playfield_.DrawPiece(Piece, 0);
+        playfield_.DrawPiece(piece_, 0);
         RotatePiece();
-        playfield_.DrawPiece(Piece, drawing::ToColorIndex(PieceType));
+        playfield_.DrawPiece(piece_, drawing::ToColorIndex(piece_type_));
       }
       break;
     default:
@@ -55,34 +55,34 @@ void Game::KeyDown(int key_code, int /*shift*/) {
 
 bool Game::CanMove(int dx, int dy) const {
   for (int i = 1; i <= kPieceCells; ++i) {
-    const int x = Piece(i).X + dx;
-    const int y = Piece(i).Y + dy;
-    if (!Board::OnBoard(x, y)) return false;
-    if (Board(x, y).Filled && !IsPieceCell(x, y, 0)) return false;
+    const int x = piece_(i).X + dx;
+    const int y = piece_(i).Y + dy;
+    if (!::rules::Board::OnBoard(x, y)) return false;
+    if (board_(x, y).Filled && !IsPieceCell(x, y, 0)) return false;
   }
   return PieceCanFall();
 }
 
 bool Game::CanRotate() const {
-  if (PieceType < 1 || PieceType > 7) return false;
-  if (PieceType == kSquare) return true;
-  const PieceCell& pivot = Piece(kPivot[static_cast<std::size_t>(PieceType)]);
+  if (piece_type_ < 1 || piece_type_ > 7) return false;
+  if (piece_type_ == kSquare) return true;
+  const PieceCell& pivot = piece_(kPivot[static_cast<std::size_t>(piece_type_)]);
   for (int i = 1; i <= kPieceCells; ++i) {
-    const Cell turned = Turned(Piece(i).X, Piece(i).Y, pivot.X, pivot.Y);
-    if (!Board::OnBoard(turned.x, turned.y)) return false;
-    if (Board(turned.x, turned.y).Filled && !IsPieceCell(turned.x, turned.y, 0)) return false;
+    const Cell turned = Turned(piece_(i).X, piece_(i).Y, pivot.X, pivot.Y);
+    if (!::rules::Board::OnBoard(turned.x, turned.y)) return false;
+    if (board_(turned.x, turned.y).Filled && !IsPieceCell(turned.x, turned.y, 0)) return false;
   }
   return true;
 }
 
 void Game::RotatePiece() {
-  if (PieceType < 1 || PieceType > 7 || PieceType == kSquare) return;
-  const PieceCell pivot = Piece(kPivot[static_cast<std::size_t>(PieceType)]);
+  if (piece_type_ < 1 || piece_type_ > 7 || piece_type_ == kSquare) return;
+  const PieceCell pivot = piece_(kPivot[static_cast<std::size_t>(piece_type_)]);
   FreePiece();
   for (int i = 1; i <= kPieceCells; ++i) {
-    const Cell turned = Turned(Piece(i).X, Piece(i).Y, pivot.X, pivot.Y);
-    Piece(i).X = forms::ToInt16(turned.x);
-    Piece(i).Y = forms::ToInt16(turned.y);
+    const Cell turned = Turned(piece_(i).X, piece_(i).Y, pivot.X, pivot.Y);
+    piece_(i).X = forms::ToInt16(turned.x);
+    piece_(i).Y = forms::ToInt16(turned.y);
   }
   MarkPiece();
 }

@@ -23,7 +23,7 @@ int LowestFullRow(const Board& board) {
 void Game::ClearFullRows() {
   const drawing::Palette& colors = playfield_.Colors();
   forms::PictureBox& picture = playfield_.Picture();
-  for (int y = LowestFullRow(Board); y != 0; y = LowestFullRow(Board)) {
+  for (int y = LowestFullRow(board_); y != 0; y = LowestFullRow(board_)) {
     // Yellow, cyan, yellow: the fills of the palette entries 6 and 7, each put on screen at once
     // and held for a moment.
     for (int flash : kFlashColorIndexes) {
@@ -32,9 +32,9 @@ void Game::ClearFullRows() {
       runtime_.Sleep(kFlashPauseMs);
     }
     for (int r = y; r >= 2; --r)
-      for (int x = 1; x <= kColumns; ++x) Board(x, r) = Board(x, r - 1);
-    for (int x = 1; x <= kColumns; ++x) Board(x, 1) = BoardCell{};
-    playfield_.RedrawBoard(Board);
+      for (int x = 1; x <= kColumns; ++x) board_(x, r) = board_(x, r - 1);
+    for (int x = 1; x <= kColumns; ++x) board_(x, 1) = BoardCell{};
+    playfield_.RedrawBoard(board_);
     AddRow();
   }
 }
@@ -42,12 +42,12 @@ void Game::ClearFullRows() {
 // The counter holds at its 16-bit maximum rather than wrapping to negative: the rows are still
 // removed, the count just stops growing.
 void Game::AddRow() {
-  if (Rows < kRowsMax) ++Rows;
-  window_.lblScore().SetCaption(forms::DecimalText(Rows));
-  if (Rows % 10 != 0) return;
-  window_.Timer1().SetInterval(FallIntervalMs(Rows));
-  Level = forms::ToInt16(LevelFor(Rows));
-  window_.lblLevel().SetCaption(forms::DecimalText(Level));
+  if (rows_ < kRowsMax) ++rows_;
+  window_.RowsChanged(rows_);
+  if (rows_ % 10 != 0) return;
+  window_.FallIntervalChanged(FallIntervalMs(rows_));
+  level_ = forms::ToInt16(LevelFor(rows_));
+  window_.LevelChanged(level_);
 }
 
 }  // namespace rules

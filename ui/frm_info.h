@@ -9,8 +9,8 @@
 
 namespace ui {
 
-// The link the contact address opens. The blank after the colon is how the game has always
-// built it; the forms run time hands the desktop a valid address.
+// The link the contact address opens is this prefix and the address. The forms run time drops
+// the blank after the colon, so the desktop gets "mailto:" directly followed by the address.
 inline constexpr char kMailLinkPrefix[] = "mailto: ";
 
 class FrmInfo {

@@ -35,7 +35,7 @@ FrmMain::FrmMain(forms::Runtime& runtime)
 
 void FrmMain::Load() {
   picture1_.SetOuterSize(drawing::kPictureWidth, drawing::kPictureHeight);
-  game_.Board.Empty();
+  // The game is built with an empty board and no game running.
   colors_.Fill(picture1_.BackColor());
   StopGame();
   demo_.SetDemoMode(true);

@@ -26,10 +26,10 @@ class FrmMain final : public rules::GameWindow {
   void Load();
   void Show() { form_->Show(); }
 
-  // --- what the rules reach ---
-  forms::Label& lblScore() override { return lbl_score_; }
-  forms::Label& lblLevel() override { return lbl_level_; }
-  forms::Timer& Timer1() override { return *timer1_; }
+  // --- what the rules report ---
+  void RowsChanged(int rows) override;
+  void FallIntervalChanged(int interval_ms) override;
+  void LevelChanged(int level) override;
   void GameOver() override;
 
   // --- the game commands ---
@@ -43,6 +43,7 @@ class FrmMain final : public rules::GameWindow {
   void mnuQuit_Click();
 
   forms::Form& Form() { return *form_; }
+  forms::Timer& Timer1() { return *timer1_; }
   forms::Timer& Timer2() { return *timer2_; }
   rules::Game& Game() { return game_; }
   ui::Demo& Demo() { return demo_; }

@@ -17,8 +17,7 @@ constexpr char kCrLf[] = "\r\n";
 
 void FrmMain::StopGame() {
   timer1_->SetEnabled(false);
-  game_.Running = false;
-  game_.Paused = false;
+  game_.Stop();
   mnu_stop_.SetEnabled(false);
   mnu_break_.SetEnabled(false);
 }
@@ -28,35 +27,29 @@ void FrmMain::SetBreak(bool on) {
     timer1_->SetEnabled(false);
     lbl_demo_.SetCaption(kBreakCaption);
     picture1_.SetAccessibleText(kPlayfieldName, kPlayfieldShowsBreak);
-    game_.Paused = true;
+    game_.SetPaused(true);
     mnu_break_.SetChecked(true);
   } else {
     mnu_break_.SetChecked(false);
-    game_.Paused = false;
+    game_.SetPaused(false);
     lbl_demo_.SetCaption("");
     picture1_.SetAccessibleText(kPlayfieldName, kPlayfieldShowsGame);
     timer1_->SetEnabled(true);
   }
 }
 
+// The demo goes first: it clears the playfield that the new game starts on.
 void FrmMain::NewGame() {
-  game_.Board.Empty();
-  game_.Running = true;
   demo_.SetDemoMode(false);
   picture1_.SetAccessibleText(kPlayfieldName, kPlayfieldShowsGame);
-  game_.Falling = false;
-  game_.FirstPiece = true;
-  game_.Level = 1;
-  game_.Rows = -1;
-  game_.AddRow();
-  game_.Paused = false;
+  game_.Start();
   mnu_stop_.SetEnabled(true);
   mnu_break_.SetEnabled(true);
   timer1_->SetEnabled(true);
 }
 
 bool FrmMain::ConfirmStop(const char* title) {
-  if (!game_.Running) return true;
+  if (!game_.Running()) return true;
   SetBreak(true);
   if (runtime_.AskYesNo(*form_, "Stop current game ?", title) == forms::Answer::Yes) return true;
   SetBreak(false);
@@ -78,11 +71,11 @@ void FrmMain::mnuStop_Click() {
 }
 
 void FrmMain::mnuBreak_Click() {
-  SetBreak(!game_.Paused);
+  SetBreak(!game_.Paused());
 }
 
 void FrmMain::mnuAbout_Click() {
-  const bool was_running = game_.Running;
+  const bool was_running = game_.Running();
   if (was_running)
     SetBreak(true);
   else
@@ -95,10 +88,22 @@ void FrmMain::mnuAbout_Click() {
     demo_.SetDemoMode(true);
 }
 
+void FrmMain::RowsChanged(int rows) {
+  lbl_score_.SetCaption(forms::DecimalText(rows));
+}
+
+void FrmMain::FallIntervalChanged(int interval_ms) {
+  timer1_->SetInterval(interval_ms);
+}
+
+void FrmMain::LevelChanged(int level) {
+  lbl_level_.SetCaption(forms::DecimalText(level));
+}
+
 void FrmMain::GameOver() {
   const std::string prompt = std::string("Game Over !") + kCrLf + kCrLf + "You got " +
-                             forms::DecimalText(game_.Rows) + " Points" + kCrLf +
-                             "and you went right up to level " + forms::DecimalText(game_.Level) +
+                             forms::DecimalText(game_.Rows()) + " Points" + kCrLf +
+                             "and you went right up to level " + forms::DecimalText(game_.Level()) +
                              " !" + kCrLf + kCrLf + "Would you like to play again ?";
   StopGame();
   if (runtime_.AskYesNo(*form_, prompt, "Game Over") == forms::Answer::Yes)

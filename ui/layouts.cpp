@@ -8,7 +8,9 @@
 namespace ui {
 namespace {
 
-// The classic small bold status font; a machine without it gets the nearest sans face.
+// The classic small sans face at 8.25 points: regular for the controls, bold for the status
+// label; the title is 9.75 points, bold and underlined. A machine without it gets the nearest
+// sans face.
 const forms::FontStyle kStandardFont{"MS Sans Serif", 8.25, false, false};
 const forms::FontStyle kStatusFont{"MS Sans Serif", 8.25, true, false};
 const forms::FontStyle kTitleFont{"MS Sans Serif", 9.75, true, true};

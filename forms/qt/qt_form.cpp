@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/qt/qt_form.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
@@ -12,13 +16,12 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QWindow>
 
-#include "forms/qt/arrow_keys.h"
+#include "forms/pixels.h"
 #include "forms/qt/font_convert.h"
-#include "forms/qt/form_dialog.h"
 #include "forms/qt/image_widget.h"
-#include "forms/qt/line_widget.h"
 #include "forms/qt/program_exit.h"
 
 namespace forms::qt {
@@ -60,6 +63,76 @@ ImageWidget* BuildImage(const ImageLayout& layout, QWidget* parent) {
   image->setAccessibleName(ToQString(layout.name));
   image->setGeometry(layout.place.left, layout.place.top, layout.place.width, layout.place.height);
   return image;
+}
+
+// A form without menus: a dialog that only the game can close. Escape and the title bar's close
+// both end up in reject(), which does nothing; the game hides the dialog itself.
+class FormDialog final : public QDialog {
+ public:
+  FormDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
+
+  void reject() override {}
+};
+
+// A one-pixel line from its start point up to, not including, its end point.
+class LineWidget final : public QWidget {
+ public:
+  LineWidget(const LineLayout& layout, QWidget* parent) : QWidget(parent) {
+    const int left = std::min(layout.x1, layout.x2);
+    const int top = std::min(layout.y1, layout.y2);
+    mask_ = Pixels(std::abs(layout.x2 - layout.x1) + 1, std::abs(layout.y2 - layout.y1) + 1, 0);
+    mask_.Line(layout.x1 - left, layout.y1 - top, layout.x2 - left, layout.y2 - top, kCovered);
+    setObjectName(ToQString(layout.name));
+    setGeometry(left, top, mask_.Width(), mask_.Height());
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QColor color = palette().color(QPalette::WindowText);
+    for (int y = 0; y < mask_.Height(); ++y)
+      for (int x = 0; x < mask_.Width(); ++x)
+        if (mask_.At(x, y) == kCovered) painter.fillRect(x, y, 1, 1, color);
+  }
+
+ private:
+  static constexpr ColorRef kCovered = 1;
+  // The covered pixels, by the same rule as lines in a picture box.
+  Pixels mask_;
+};
+
+// An arrow key as the form's key handler receives it: key code 37 to 40 and the shift bits.
+struct KeyDown {
+  int key_code = 0;
+  int shift = 0;
+};
+
+// Empty for every key but the four arrows.
+std::optional<KeyDown> ArrowKeyDown(int qt_key, Qt::KeyboardModifiers modifiers) {
+  int key_code = 0;
+  switch (qt_key) {
+    case Qt::Key_Left:
+      key_code = kKeyLeft;
+      break;
+    case Qt::Key_Up:
+      key_code = kKeyUp;
+      break;
+    case Qt::Key_Right:
+      key_code = kKeyRight;
+      break;
+    case Qt::Key_Down:
+      key_code = kKeyDown;
+      break;
+    default:
+      return std::nullopt;
+  }
+  int shift = 0;
+  if (modifiers.testFlag(Qt::ShiftModifier)) shift |= kShiftMask;
+  if (modifiers.testFlag(Qt::ControlModifier)) shift |= kCtrlMask;
+  if (modifiers.testFlag(Qt::AltModifier)) shift |= kAltMask;
+  return KeyDown{key_code, shift};
 }
 
 }  // namespace

@@ -43,11 +43,5 @@ TEST(Palette, IsAllBlackUntilFilled) {
   }
 }
 
-TEST(Palette, ColourIndexNarrowsToEightBits) {
-  EXPECT_EQ(ToColorIndex(7), 7);
-  EXPECT_EQ(ToColorIndex(0), 0);
-  EXPECT_EQ(ToColorIndex(0x105), 5);
-}
-
 }  // namespace
 }  // namespace drawing

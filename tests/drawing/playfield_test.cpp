@@ -165,17 +165,6 @@ TEST_F(PlayfieldTest, RedrawBoardClearsThenDrawsEachFilledCellInItsOwnColour) {
   EXPECT_TRUE(SamePixels(picture.Buffer(), expected));
 }
 
-// Cells are drawn from stamps made once per colour; a palette filled anew must not leave stale
-// stamps behind.
-TEST_F(PlayfieldTest, CellsFollowThePaletteWhenItIsFilledAgain) {
-  playfield.DrawCell(4, 4, 0);
-  constexpr ColorRef kOtherBack = forms::RGB(10, 20, 30);
-  palette.Fill(kOtherBack);
-  playfield.DrawCell(4, 4, 0);
-  EXPECT_EQ(picture.Buffer().At(18, 18), kOtherBack);
-  EXPECT_EQ(picture.Buffer().At(22, 22), kOtherBack);
-}
-
 TEST_F(PlayfieldTest, FillRowCoversTheFifteenCellsOfTheRowWithoutARing) {
   playfield.FillRow(30, 0x0000FFFF);
   Pixels expected = Blank();

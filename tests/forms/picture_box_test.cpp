@@ -55,18 +55,6 @@ TEST(PictureBox, TakesItsSizeFromItsLayoutAndStartsInTheButtonFaceColour) {
   EXPECT_TRUE(Painted(picture.Buffer()).empty());
 }
 
-TEST(PictureBox, RoundsFloatCoordinatesHalfToEven) {
-  HeadlessRuntime runtime;
-  HeadlessPictureBox picture(runtime, PictureLayout{"Picture1", {0, 0, 24, 24}, 2});
-
-  // 2.5 -> 2, 3.5 -> 4, 4.5 -> 4, 5.5 -> 6: the box spans columns 2..4 and rows 4..6.
-  picture.Box(2.5f, 3.5f, 4.5f, 5.5f, kInk);
-  std::set<std::pair<int, int>> expected;
-  for (int y = 4; y <= 6; ++y)
-    for (int x = 2; x <= 4; ++x) expected.insert({x, y});
-  EXPECT_EQ(Painted(picture.Buffer()), expected);
-}
-
 TEST(PictureBox, ClearReturnsEveryPixelToTheBackground) {
   HeadlessRuntime runtime;
   HeadlessPictureBox picture(runtime, PictureLayout{"Picture1", {0, 0, 85, 160}, 2});

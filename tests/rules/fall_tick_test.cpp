@@ -26,9 +26,9 @@ TEST_P(FirstTick, LocksNothingRemovesNoRowsAndShowsTheNewPieceWithItsTopCellInRo
   ScriptPiece(c.type, c.h);
   Tick();
 
-  EXPECT_FALSE(game.FirstPiece);
-  EXPECT_TRUE(game.Falling);
-  EXPECT_EQ(game.PieceType, c.type);
+  EXPECT_FALSE(game.FirstPiece());
+  EXPECT_TRUE(game.Falling());
+  EXPECT_EQ(game.PieceType(), c.type);
   EXPECT_EQ(PieceCells(), c.shown);
   int top = kRows;
   for (const Cell& cell : c.shown) top = std::min(top, cell.y);
@@ -38,10 +38,10 @@ TEST_P(FirstTick, LocksNothingRemovesNoRowsAndShowsTheNewPieceWithItsTopCellInRo
   std::sort(expected.begin(), expected.end(),
             [](const Cell& a, const Cell& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
   EXPECT_EQ(FilledCells(), expected);
-  for (const Cell& cell : c.shown) EXPECT_EQ(game.Board(cell.x, cell.y).Color, c.type);
+  for (const Cell& cell : c.shown) EXPECT_EQ(game.Board()(cell.x, cell.y).Color, c.type);
   EXPECT_TRUE(ShowsBoard());
 
-  EXPECT_EQ(game.Rows, 0);
+  EXPECT_EQ(game.Rows(), 0);
   EXPECT_TRUE(runtime.Log().empty()) << "no flash, no pause";
   EXPECT_EQ(runtime.Rng().RandomizeCount(), 1);
   EXPECT_EQ(runtime.Rng().ScriptLeft(), 0u);
@@ -67,22 +67,22 @@ TEST_F(RulesTest, PieceThatReachesRowThirtyRestsOneTickAndTheNextLocksIt) {
   Tick();
   for (int row = 3; row <= kRows; ++row) {
     Tick();
-    ASSERT_TRUE(game.Falling);
-    ASSERT_EQ(game.Piece(1).Y, row);
+    ASSERT_TRUE(game.Falling());
+    ASSERT_EQ(game.Piece()(1).Y, row);
   }
   const int drawn = runtime.Rng().RndCount();
   Tick();  // finds no room: rests
-  EXPECT_FALSE(game.Falling);
+  EXPECT_FALSE(game.Falling());
   EXPECT_EQ(PieceCells(), (Cells{{{3, 30}, {4, 30}, {5, 30}, {6, 30}}}));
   EXPECT_EQ(runtime.Rng().RndCount(), drawn) << "no new piece yet";
 
   ScriptPiece(3, 9);
   Tick();  // locks it and places the next piece, which falls one row at once
-  EXPECT_EQ(game.PieceType, 3);
+  EXPECT_EQ(game.PieceType(), 3);
   EXPECT_EQ(PieceCells(), (Cells{{{9, 2}, {10, 2}, {9, 3}, {10, 3}}}));
   for (int x = 3; x <= 6; ++x) {
-    EXPECT_TRUE(game.Board(x, 30).Filled);
-    EXPECT_EQ(game.Board(x, 30).Color, 1);
+    EXPECT_TRUE(game.Board()(x, 30).Filled);
+    EXPECT_EQ(game.Board()(x, 30).Color, 1);
   }
   EXPECT_EQ(FilledCells().size(), 8u);
   EXPECT_TRUE(ShowsBoard());
@@ -93,18 +93,18 @@ TEST_F(RulesTest, NewPieceWithNoRoomBelowIsMarkedAtItsSpawnCellsInItsColour) {
   Block(2, 2, 4);
   ScriptPiece(1, 1);
   Tick();
-  EXPECT_FALSE(game.Falling);
+  EXPECT_FALSE(game.Falling());
   EXPECT_EQ(PieceCells(), (Cells{{{1, 1}, {2, 1}, {3, 1}, {4, 1}}}));
   for (int x = 1; x <= 4; ++x) {
-    EXPECT_TRUE(game.Board(x, 1).Filled);
-    EXPECT_EQ(game.Board(x, 1).Color, 1);
+    EXPECT_TRUE(game.Board()(x, 1).Filled);
+    EXPECT_EQ(game.Board()(x, 1).Color, 1);
   }
   EXPECT_TRUE(ShowsBoard());
 
   ScriptPiece(3, 10);
   Tick();  // locks the bar where it was placed; later redraws show it in its own colour
-  for (int x = 1; x <= 4; ++x) EXPECT_EQ(game.Board(x, 1).Color, 1);
-  EXPECT_EQ(game.PieceType, 3);
+  for (int x = 1; x <= 4; ++x) EXPECT_EQ(game.Board()(x, 1).Color, 1);
+  EXPECT_EQ(game.PieceType(), 3);
   EXPECT_TRUE(ShowsBoard());
 }
 
@@ -113,7 +113,7 @@ TEST_F(RulesTest, RestingPieceTurnedToWhereItCouldFallIsStillLocked) {
   Block(5, 29);  // under the bar's left cell only
   PlacePiece(1, {{{5, 28}, {6, 28}, {7, 28}, {8, 28}}});
   Tick();
-  ASSERT_FALSE(game.Falling);
+  ASSERT_FALSE(game.Falling());
 
   game.KeyDown(forms::kKeyUp, 0);  // upright in column 6, rows 26..29, free below
   ASSERT_EQ(PieceCells(), (Cells{{{6, 29}, {6, 28}, {6, 27}, {6, 26}}}));
@@ -121,11 +121,11 @@ TEST_F(RulesTest, RestingPieceTurnedToWhereItCouldFallIsStillLocked) {
   ScriptPiece(2, 1);
   Tick();
   for (int y = 26; y <= 29; ++y) {
-    EXPECT_TRUE(game.Board(6, y).Filled) << "row " << y;
-    EXPECT_EQ(game.Board(6, y).Color, 1);
+    EXPECT_TRUE(game.Board()(6, y).Filled) << "row " << y;
+    EXPECT_EQ(game.Board()(6, y).Color, 1);
   }
-  EXPECT_FALSE(game.Board(6, 30).Filled);
-  EXPECT_EQ(game.PieceType, 2);
+  EXPECT_FALSE(game.Board()(6, 30).Filled);
+  EXPECT_EQ(game.PieceType(), 2);
 }
 
 TEST_F(RulesTest, FallTickSetsCanFallPerCellFromTheCellBelow) {
@@ -135,12 +135,12 @@ TEST_F(RulesTest, FallTickSetsCanFallPerCellFromTheCellBelow) {
   // piece's own cell 4 and can.
   PlacePiece(2, {{{2, 19}, {3, 19}, {4, 19}, {3, 20}}});
   Tick();
-  EXPECT_TRUE(game.Piece(1).CanFall);
-  EXPECT_TRUE(game.Piece(2).CanFall);
-  EXPECT_TRUE(game.Piece(3).CanFall);
-  EXPECT_FALSE(game.Piece(4).CanFall);
+  EXPECT_TRUE(game.Piece()(1).CanFall);
+  EXPECT_TRUE(game.Piece()(2).CanFall);
+  EXPECT_TRUE(game.Piece()(3).CanFall);
+  EXPECT_FALSE(game.Piece()(4).CanFall);
   EXPECT_FALSE(game.PieceCanFall());
-  EXPECT_FALSE(game.Falling);
+  EXPECT_FALSE(game.Falling());
   EXPECT_EQ(PieceCells(), (Cells{{{2, 19}, {3, 19}, {4, 19}, {3, 20}}}));
 }
 
@@ -153,7 +153,7 @@ TEST_P(GameOverTick, EndsTheGameOnceAndTheTickTouchesNothingAfterwards) {
   StartGame();
   Block(5, 1);  // in the way of the next piece
   PlacePiece(1, {{{10, 30}, {11, 30}, {12, 30}, {13, 30}}});
-  game.Falling = false;  // the last tick found it resting
+  setup.Falling() = false;  // the last tick found it resting
 
   Board board_seen;
   forms::Pixels picture_seen;
@@ -161,39 +161,39 @@ TEST_P(GameOverTick, EndsTheGameOnceAndTheTickTouchesNothingAfterwards) {
   window.on_game_over = [&] {
     if (GetParam() != AfterGameOver::NothingMore) {
       window.Timer1().SetEnabled(false);
-      game.Running = false;
+      game.Stop();
     }
     if (GetParam() == AfterGameOver::StartsANewGame) StartGame();
-    board_seen = game.Board;
+    board_seen = game.Board();
     picture_seen = picture.Buffer();
-    piece_seen = game.Piece;
+    piece_seen = game.Piece();
   };
   ScriptPiece(1, 3);  // cells 3..6 of row 1 meet the block in column 5
   game.FallTick();
 
   EXPECT_EQ(window.game_overs, 1);
-  EXPECT_EQ(game.Piece, piece_seen);
+  EXPECT_EQ(game.Piece(), piece_seen);
   EXPECT_TRUE(picture.Buffer() == picture_seen) << "the tick drew after the game ended";
   for (int x = 1; x <= kColumns; ++x)
     for (int y = 1; y <= kRows; ++y) {
-      EXPECT_EQ(game.Board(x, y).Filled, board_seen(x, y).Filled) << x << "," << y;
-      EXPECT_EQ(game.Board(x, y).Color, board_seen(x, y).Color) << x << "," << y;
+      EXPECT_EQ(game.Board()(x, y).Filled, board_seen(x, y).Filled) << x << "," << y;
+      EXPECT_EQ(game.Board()(x, y).Color, board_seen(x, y).Color) << x << "," << y;
     }
 
   if (GetParam() == AfterGameOver::StartsANewGame) {
     EXPECT_TRUE(FilledCells().empty());
-    EXPECT_TRUE(game.FirstPiece);
-    EXPECT_FALSE(game.Falling);
+    EXPECT_TRUE(game.FirstPiece());
+    EXPECT_FALSE(game.Falling());
     ScriptPiece(4, 2);
     Tick();  // the new game's first tick places a fresh piece
-    EXPECT_EQ(game.PieceType, 4);
+    EXPECT_EQ(game.PieceType(), 4);
     EXPECT_EQ(FilledCells().size(), 4u);
   } else {
     // The piece just locked stays the piece; the board holds every locked block.
-    EXPECT_EQ(game.PieceType, 1);
+    EXPECT_EQ(game.PieceType(), 1);
     EXPECT_EQ(PieceCells(), (Cells{{{10, 30}, {11, 30}, {12, 30}, {13, 30}}}));
-    EXPECT_TRUE(game.Board(5, 1).Filled);
-    for (int x = 10; x <= 13; ++x) EXPECT_TRUE(game.Board(x, 30).Filled);
+    EXPECT_TRUE(game.Board()(5, 1).Filled);
+    for (int x = 10; x <= 13; ++x) EXPECT_TRUE(game.Board()(x, 30).Filled);
     EXPECT_EQ(FilledCells().size(), 5u);
   }
 }
@@ -236,9 +236,9 @@ TEST_F(RulesTest, PieceFitsOnlyOnFreeCellsOfTheBoard) {
 TEST_F(RulesTest, IsPieceCellLeavesOutTheExceptedCellAndKnowsNothingOffThePiece) {
   PlacePiece(4, {{{3, 4}, {4, 4}, {4, 5}, {4, 6}}});
   for (int k = 1; k <= 4; ++k) {
-    EXPECT_TRUE(game.IsPieceCell(game.Piece(k).X, game.Piece(k).Y, 0)) << k;
-    EXPECT_FALSE(game.IsPieceCell(game.Piece(k).X, game.Piece(k).Y, k)) << k;
-    EXPECT_TRUE(game.IsPieceCell(game.Piece(k).X, game.Piece(k).Y, k % 4 + 1)) << k;
+    EXPECT_TRUE(game.IsPieceCell(game.Piece()(k).X, game.Piece()(k).Y, 0)) << k;
+    EXPECT_FALSE(game.IsPieceCell(game.Piece()(k).X, game.Piece()(k).Y, k)) << k;
+    EXPECT_TRUE(game.IsPieceCell(game.Piece()(k).X, game.Piece()(k).Y, k % 4 + 1)) << k;
   }
   EXPECT_FALSE(game.IsPieceCell(3, 5, 0));
   EXPECT_FALSE(game.IsPieceCell(0, 4, 0));
@@ -251,19 +251,19 @@ TEST_F(RulesTest, MovingAHorizontalBarRightFreesOnlyItsOldLeftmostCell) {
   Block(2, 10, 3);
   Block(8, 10, 3);
   PlacePiece(1, {{{3, 10}, {4, 10}, {5, 10}, {6, 10}}});
-  game.Piece(2).CanFall = false;  // as some earlier tick left them
+  setup.Piece()(2).CanFall = false;  // as some earlier tick left them
   game.MovePiece(1, 0);
 
   EXPECT_EQ(PieceCells(), (Cells{{{4, 10}, {5, 10}, {6, 10}, {7, 10}}}));
-  EXPECT_FALSE(game.Board(3, 10).Filled);
-  EXPECT_EQ(game.Board(3, 10).Color, 0);
-  for (int x = 4; x <= 7; ++x) EXPECT_EQ(game.Board(x, 10).Color, 1) << x;
-  EXPECT_EQ(game.Board(2, 10).Color, 3);
-  EXPECT_EQ(game.Board(8, 10).Color, 3);
+  EXPECT_FALSE(game.Board()(3, 10).Filled);
+  EXPECT_EQ(game.Board()(3, 10).Color, 0);
+  for (int x = 4; x <= 7; ++x) EXPECT_EQ(game.Board()(x, 10).Color, 1) << x;
+  EXPECT_EQ(game.Board()(2, 10).Color, 3);
+  EXPECT_EQ(game.Board()(8, 10).Color, 3);
   EXPECT_EQ(FilledCells().size(), 6u);
   EXPECT_TRUE(ShowsBoard()) << "erased at the old place, drawn at the new";
-  EXPECT_TRUE(game.Piece(1).CanFall);
-  EXPECT_FALSE(game.Piece(2).CanFall) << "MovePiece leaves the flags alone";
+  EXPECT_TRUE(game.Piece()(1).CanFall);
+  EXPECT_FALSE(game.Piece()(2).CanFall) << "MovePiece leaves the flags alone";
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ class NextPieceTest : public RulesTest {
   // A bar lying on the floor as a tick that found no room leaves it: the next tick locks it.
   void RestABarOnTheFloor() {
     PlacePiece(1, {{{1, 30}, {2, 30}, {3, 30}, {4, 30}}});
-    for (int i = 1; i <= kPieceCells; ++i) game.Piece(i).CanFall = false;
-    game.Falling = false;
+    for (int i = 1; i <= kPieceCells; ++i) setup.Piece()(i).CanFall = false;
+    setup.Falling() = false;
   }
 };
 
@@ -27,7 +27,7 @@ TEST_F(NextPieceTest, LockingRedrawsTheBoardSoAStalePixelIsGone) {
   ASSERT_FALSE(ShowsBoard());
   ScriptPiece(4, 7);
   Tick();
-  EXPECT_EQ(game.PieceType, 4);
+  EXPECT_EQ(game.PieceType(), 4);
   EXPECT_NE(picture.Buffer().At(50, 100), forms::RGB(1, 2, 3));
   EXPECT_TRUE(ShowsBoard());
 }
@@ -37,12 +37,12 @@ TEST_F(NextPieceTest, EveryNewPieceReseedsBeforeItsDraws) {
   Tick();  // the first piece of the game
   for (int piece = 2; piece <= 4; ++piece) {
     RestABarOnTheFloor();
-    game.Board.Empty();  // no row to remove, room for every spawn
+    setup.Board().Empty();  // no row to remove, room for every spawn
     const int reseeds = runtime.Rng().RandomizeCount();
     ScriptPiece(5, piece);
     Tick();
     EXPECT_EQ(runtime.Rng().RandomizeCount(), reseeds + 1) << "piece " << piece;
-    EXPECT_EQ(game.PieceType, 5);
+    EXPECT_EQ(game.PieceType(), 5);
   }
 }
 

@@ -45,7 +45,7 @@ class KeyTest : public RulesTest {
     forms::Pixels pixels;
     bool operator==(const State&) const = default;
   };
-  State Now() const { return {game.Piece, FilledCells(), picture.Buffer()}; }
+  State Now() const { return {game.Piece(), FilledCells(), picture.Buffer()}; }
 
   static constexpr int kPivotX = 8;
   static constexpr int kPivotY = 15;
@@ -64,14 +64,14 @@ class OneTurn : public KeyTest, public ::testing::WithParamInterface<TurnCase> {
 TEST_P(OneTurn, MovesEachCellAQuarterTurnCounterClockwiseAboutThePivot) {
   const TurnCase& c = GetParam();
   PlaceAround(c.type, c.spawn);
-  game.Piece(3).CanFall = false;
+  setup.Piece()(3).CanFall = false;
   Press(forms::kKeyUp);
   EXPECT_EQ(Offsets(), c.turned);
   EXPECT_EQ(FilledCells().size(), 4u);
   for (int i = 1; i <= 4; ++i)
-    EXPECT_EQ(game.Board(game.Piece(i).X, game.Piece(i).Y).Color, c.type);
+    EXPECT_EQ(game.Board()(game.Piece()(i).X, game.Piece()(i).Y).Color, c.type);
   EXPECT_TRUE(ShowsBoard()) << "erased where it was, drawn where it is";
-  EXPECT_FALSE(game.Piece(3).CanFall) << "a turn leaves the flags alone";
+  EXPECT_FALSE(game.Piece()(3).CanFall) << "a turn leaves the flags alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,11 +107,11 @@ TEST_F(KeyTest, SquareIsNotTurnedButUpDrawsItAgainInPlace) {
     Block(6, y);
     Block(9, y);
   }
-  const Piece piece = game.Piece;
+  const Piece piece = game.Piece();
   const std::vector<Cell> filled = FilledCells();
-  playfield.DrawPiece(game.Piece, 0);  // a stale screen, to see the redraw
+  playfield.DrawPiece(game.Piece(), 0);  // a stale screen, to see the redraw
   Press(forms::kKeyUp);
-  EXPECT_EQ(game.Piece, piece);
+  EXPECT_EQ(game.Piece(), piece);
   EXPECT_EQ(FilledCells(), filled);
   EXPECT_TRUE(ShowsBoard());
 }
@@ -187,7 +187,7 @@ TEST_P(Move, GoesOneCellWhenEveryTargetIsOnTheBoardAndFreeElseNotAtAll) {
   for (Cell& cell : expected) cell = {cell.x + c.dx, cell.y + c.dy};
   EXPECT_EQ(PieceCells(), expected);
   EXPECT_EQ(FilledCells().size(), 4 + c.blocks.size());
-  for (const Cell& cell : expected) EXPECT_EQ(game.Board(cell.x, cell.y).Color, c.type);
+  for (const Cell& cell : expected) EXPECT_EQ(game.Board()(cell.x, cell.y).Color, c.type);
   EXPECT_TRUE(ShowsBoard());
 }
 
@@ -249,13 +249,13 @@ TEST_F(KeyTest, DownMoveKeepsTheFlagsTheLastTickComputed) {
   Tick();        // falls to row 11, every flag true
   Block(4, 13);  // now resting on nothing, the next row is free, the one after is not
   Press(forms::kKeyDown);
-  EXPECT_EQ(game.Piece(1).Y, 12);
+  EXPECT_EQ(game.Piece()(1).Y, 12);
   EXPECT_TRUE(game.PieceCanFall()) << "still what the tick found";
 }
 
 TEST_F(KeyTest, KeysDoNothingWhileNoGameRuns) {
   PlacePiece(2, kTee);
-  game.Running = false;
+  game.Stop();
   const State before = Now();
   for (int key : {forms::kKeyLeft, forms::kKeyRight, forms::kKeyDown, forms::kKeyUp}) {
     Press(key);
@@ -265,7 +265,7 @@ TEST_F(KeyTest, KeysDoNothingWhileNoGameRuns) {
 
 TEST_F(KeyTest, KeysStillMoveAndTurnThePieceDuringBreak) {
   PlacePiece(2, kTee);
-  game.Paused = true;
+  game.SetPaused(true);
   window.Timer1().SetEnabled(false);
   Press(forms::kKeyLeft);
   EXPECT_EQ(PieceCells(), (Cells{{{4, 10}, {5, 10}, {6, 10}, {5, 11}}}));
@@ -278,7 +278,7 @@ TEST_F(KeyTest, KeysStillMoveAndTurnThePieceDuringBreak) {
 TEST_F(KeyTest, KeysAreIgnoredUntilTheFirstPieceOfAGameIsPlaced) {
   ScriptPiece(2, 6);
   Tick();
-  ASSERT_FALSE(game.FirstPiece);
+  ASSERT_FALSE(game.FirstPiece());
   StartGame();
   for (int key : {forms::kKeyLeft, forms::kKeyRight, forms::kKeyDown, forms::kKeyUp}) Press(key);
   EXPECT_TRUE(FilledCells().empty());

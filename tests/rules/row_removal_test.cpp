@@ -19,7 +19,7 @@ class RowRemovalTest : public RulesTest {
  protected:
   void SetUp() override {
     StartGame();
-    game.FirstPiece = false;
+    setup.FirstPiece() = false;
     row_one_empty.clear();
   }
 
@@ -33,7 +33,7 @@ class RowRemovalTest : public RulesTest {
   std::string RowText(int y) const {
     std::string text;
     for (int x = 1; x <= kColumns; ++x)
-      text += game.Board(x, y).Filled ? static_cast<char>('0' + game.Board(x, y).Color) : '.';
+      text += game.Board()(x, y).Filled ? static_cast<char>('0' + game.Board()(x, y).Color) : '.';
     return text;
   }
   void ExpectRows(const Rows& expected) const {
@@ -45,25 +45,24 @@ class RowRemovalTest : public RulesTest {
   }
 
   // Each count is noted with what the picture and row 1 showed at that moment.
-  void OnCaption(const std::string& change) override {
-    if (change.rfind("lblScore", 0) == 0) {
-      Note(change + (picture.Buffer() == PictureOf(game.Board) ? " over the redrawn board"
-                                                               : " over a stale picture"));
+  void OnReport(const std::string& report) override {
+    if (report.rfind("Rows", 0) == 0) {
+      Note(report + (picture.Buffer() == PictureOf(game.Board()) ? " over the redrawn board"
+                                                                 : " over a stale picture"));
       row_one_empty.push_back(RowEmpty(1));
     } else {
-      Note(change);
+      Note(report);
     }
   }
 
   // What one removed row at Y looks like among the run time's calls.
   static std::vector<std::string> OnePass(int y, int rows_after) {
     const std::string at = " at row " + std::to_string(y);
-    return {
-        "Refresh Picture1", "flash yellow" + at,
-        "Sleep 50",         "Refresh Picture1",
-        "flash cyan" + at,  "Sleep 50",
-        "Refresh Picture1", "flash yellow" + at,
-        "Sleep 50",         "lblScore " + std::to_string(rows_after) + " over the redrawn board"};
+    return {"Refresh Picture1", "flash yellow" + at,
+            "Sleep 50",         "Refresh Picture1",
+            "flash cyan" + at,  "Sleep 50",
+            "Refresh Picture1", "flash yellow" + at,
+            "Sleep 50",         "Rows " + std::to_string(rows_after) + " over the redrawn board"};
   }
 
   std::vector<bool> row_one_empty;
@@ -84,7 +83,7 @@ class RowRemoval : public RowRemovalTest, public ::testing::WithParamInterface<R
 TEST_P(RowRemoval, FlashesEachFullRowInTurnThenShiftsRedrawsAndCounts) {
   const RemovalCase& c = GetParam();
   SetRows(c.before);
-  game.Rows = 4;
+  setup.Rows() = 4;
   ClearTimeline();
   game.ClearFullRows();
 
@@ -95,7 +94,7 @@ TEST_P(RowRemoval, FlashesEachFullRowInTurnThenShiftsRedrawsAndCounts) {
     expected.insert(expected.end(), pass.begin(), pass.end());
   }
   EXPECT_EQ(Timeline(), expected);
-  EXPECT_EQ(game.Rows, rows);
+  EXPECT_EQ(game.Rows(), rows);
   ExpectRows(c.after);
   EXPECT_EQ(row_one_empty, std::vector<bool>(c.flashes.size(), true))
       << "row 1 is empty after every removal";
@@ -152,24 +151,23 @@ TEST_F(RowRemovalTest, FlashBarCoversExactlyTheFifteenCellsOfTheRowInOneColour) 
 
 TEST_F(RowRemovalTest, WithNoFullRowNothingIsDrawnAndTheCountStays) {
   SetRows({{30, "22222222222222."}});
-  game.Rows = 7;
-  window.lblScore().SetCaption("7");
+  setup.Rows() = 7;
   const forms::Pixels before = picture.Buffer();
   ClearTimeline();
   game.ClearFullRows();
   EXPECT_TRUE(Timeline().empty());
   EXPECT_EQ(picture.RefreshCount(), 0);
   EXPECT_TRUE(picture.Buffer() == before);
-  EXPECT_EQ(game.Rows, 7);
+  EXPECT_EQ(game.Rows(), 7);
 }
 
 TEST_F(RowRemovalTest, LockedPieceWithFullRowFlashesThenShifts) {
   SetRows({{30, "3333....3333333"}});
-  game.FirstPiece = true;  // a fresh game: the first tick places the bar
+  setup.FirstPiece() = true;  // a fresh game: the first tick places the bar
   ScriptPiece(1, 5);
   Tick();
-  for (int tick = 0; tick < 40 && game.Falling; ++tick) Tick();
-  ASSERT_FALSE(game.Falling) << "the bar rests in the gap";
+  for (int tick = 0; tick < 40 && game.Falling(); ++tick) Tick();
+  ASSERT_FALSE(game.Falling()) << "the bar rests in the gap";
   ASSERT_EQ(PieceCells(), (Cells{{{5, 30}, {6, 30}, {7, 30}, {8, 30}}}));
 
   ClearTimeline();
@@ -177,9 +175,9 @@ TEST_F(RowRemovalTest, LockedPieceWithFullRowFlashesThenShifts) {
   const std::int64_t start = runtime.NowMs();
   Tick();  // locks, flashes row 30, shifts, counts, places the next piece
   EXPECT_EQ(Timeline(), OnePass(30, 1));
-  EXPECT_EQ(game.Rows, 1);
-  EXPECT_EQ(window.lblScore().Caption(), "1");
-  EXPECT_EQ(game.PieceType, 2);
+  EXPECT_EQ(game.Rows(), 1);
+  EXPECT_EQ(window.rows_shown, 1);
+  EXPECT_EQ(game.PieceType(), 2);
   EXPECT_EQ(FilledCells().size(), 4u) << "only the new piece is left";
   EXPECT_TRUE(ShowsBoard());
   // The flash held the tick for 150 ms; the next tick comes a whole interval after it ended.
@@ -200,16 +198,16 @@ class AddRowSchedule : public RowRemovalTest, public ::testing::WithParamInterfa
 
 TEST_P(AddRowSchedule, SetsIntervalAndLevelAtEveryTenthRowOnly) {
   const ScheduleCase& c = GetParam();
-  game.Rows = static_cast<std::int16_t>(c.reaches - 1);
-  game.Level = 99;
-  window.lblLevel().SetCaption("99");
+  setup.Rows() = static_cast<std::int16_t>(c.reaches - 1);
+  setup.Level() = 99;
+  window.level_shown = 99;
   window.Timer1().SetInterval(555);
   game.AddRow();
-  EXPECT_EQ(game.Rows, c.reaches);
-  EXPECT_EQ(window.lblScore().Caption(), std::to_string(c.reaches));
+  EXPECT_EQ(game.Rows(), c.reaches);
+  EXPECT_EQ(window.rows_shown, c.reaches);
   EXPECT_EQ(window.Timer1().Interval(), c.interval_ms ? c.interval_ms : 555);
-  EXPECT_EQ(game.Level, c.level ? c.level : 99);
-  EXPECT_EQ(window.lblLevel().Caption(), std::to_string(c.level ? c.level : 99));
+  EXPECT_EQ(game.Level(), c.level ? c.level : 99);
+  EXPECT_EQ(window.level_shown, c.level ? c.level : 99);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,33 +221,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RowRemovalTest, TwoRowsFromNineAppliesTheScheduleAtTenOnly) {
   SetRows({{29, "111111111111111"}, {30, "222222222222222"}});
-  game.Rows = 9;
+  setup.Rows() = 9;
   ClearTimeline();
   game.ClearFullRows();
-  std::vector<std::string> captions;
+  std::vector<std::string> reports;
   for (const auto& [position, text] : notes)
-    if (text.rfind("lbl", 0) == 0) captions.push_back(text);
-  EXPECT_EQ(captions, (std::vector<std::string>{"lblScore 10 over the redrawn board", "lblLevel 3",
-                                                "lblScore 11 over the redrawn board"}));
+    if (text.rfind("Rows", 0) == 0 || text.rfind("Level", 0) == 0) reports.push_back(text);
+  EXPECT_EQ(reports, (std::vector<std::string>{"Rows 10 over the redrawn board", "Level 3",
+                                               "Rows 11 over the redrawn board"}));
   EXPECT_EQ(window.Timer1().Interval(), 699);
-  EXPECT_EQ(game.Level, 3);
+  EXPECT_EQ(game.Level(), 3);
 }
 
 // The counter is 16 bits wide: it stops at its largest value rather than wrapping to negative.
 TEST_F(RowRemovalTest, CountHoldsAtItsLargestValue) {
-  game.Rows = 32766;
+  setup.Rows() = 32766;
   game.AddRow();
-  EXPECT_EQ(game.Rows, 32767);
-  EXPECT_EQ(window.lblScore().Caption(), "32767");
+  EXPECT_EQ(game.Rows(), 32767);
+  EXPECT_EQ(window.rows_shown, 32767);
   game.AddRow();
-  EXPECT_EQ(game.Rows, 32767);
-  EXPECT_EQ(window.lblScore().Caption(), "32767");
+  EXPECT_EQ(game.Rows(), 32767);
+  EXPECT_EQ(window.rows_shown, 32767);
 
   SetRows({{30, "222222222222222"}});
   game.ClearFullRows();
   EXPECT_TRUE(RowEmpty(30)) << "the row is still removed";
-  EXPECT_EQ(game.Rows, 32767);
-  EXPECT_EQ(window.lblScore().Caption(), "32767");
+  EXPECT_EQ(game.Rows(), 32767);
+  EXPECT_EQ(window.rows_shown, 32767);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A game on the headless run time: the playfield picture box, a filled palette, and a fake game
-// window whose labels and game-over call the tests can watch. Time moves only through the
+// window whose reports and game-over call the tests can watch. Time moves only through the
 // window's fall timer and the run time's Sleep.
 #pragma once
 
@@ -19,6 +19,8 @@
 #include "drawing/playfield.h"
 #include "forms/headless/headless_runtime.h"
 #include "rules/game.h"
+#include "rules/spawn.h"
+#include "tests/rules/game_access.h"
 
 namespace rules::testing {
 
@@ -28,45 +30,39 @@ using forms::headless::HeadlessRuntime;
 inline constexpr forms::ColorRef kYellow = 0x0000FFFF;
 inline constexpr forms::ColorRef kCyan = 0x00FFFF00;
 
-// A label that reports every caption it is given.
-class TracedLabel final : public forms::Label {
- public:
-  TracedLabel(std::string name, std::function<void(const std::string&)> on_change)
-      : name_(std::move(name)), on_change_(std::move(on_change)) {}
-  void SetCaption(std::string caption) override {
-    caption_ = std::move(caption);
-    on_change_(name_ + " " + caption_);
-  }
-  const std::string& Caption() const override { return caption_; }
-
- private:
-  std::string name_;
-  std::string caption_;
-  std::function<void(const std::string&)> on_change_;
-};
-
+// Notes every count the rules report, and sets its fall timer as the window does.
 class FakeWindow final : public GameWindow {
  public:
-  FakeWindow(HeadlessRuntime& runtime, std::function<void(const std::string&)> on_caption)
-      : score_("lblScore", on_caption),
-        level_("lblLevel", on_caption),
-        timer1_(runtime.CreateTimer(100)) {}
+  FakeWindow(HeadlessRuntime& runtime, std::function<void(const std::string&)> on_report)
+      : timer1_(runtime.CreateTimer(100)), on_report_(std::move(on_report)) {}
 
-  TracedLabel& lblScore() override { return score_; }
-  TracedLabel& lblLevel() override { return level_; }
-  forms::Timer& Timer1() override { return *timer1_; }
+  void RowsChanged(int rows) override {
+    rows_shown = rows;
+    on_report_("Rows " + std::to_string(rows));
+  }
+  void FallIntervalChanged(int interval_ms) override {
+    timer1_->SetInterval(interval_ms);
+    on_report_("FallInterval " + std::to_string(interval_ms));
+  }
+  void LevelChanged(int level) override {
+    level_shown = level;
+    on_report_("Level " + std::to_string(level));
+  }
   void GameOver() override {
     ++game_overs;
     if (on_game_over) on_game_over();
   }
 
+  forms::Timer& Timer1() { return *timer1_; }
+
+  int rows_shown = -1;  // -1: never reported
+  int level_shown = -1;
   int game_overs = 0;
   std::function<void()> on_game_over;
 
  private:
-  TracedLabel score_;
-  TracedLabel level_;
   std::unique_ptr<forms::Timer> timer1_;
+  std::function<void(const std::string&)> on_report_;
 };
 
 struct Cell {
@@ -94,17 +90,11 @@ class RulesTest : public ::testing::Test {
     return layout;
   }
 
-  // What the window's New command does to the game.
+  // What the window's New command does: the demo leaves a clear picture, the game starts and
+  // the fall timer runs.
   void StartGame() {
-    game.Board.Empty();
     picture.Clear();
-    game.Running = true;
-    game.Paused = false;
-    game.Falling = false;
-    game.FirstPiece = true;
-    game.Level = 1;
-    game.Rows = -1;
-    game.AddRow();
+    game.Start();
     window.Timer1().SetEnabled(true);
   }
 
@@ -117,9 +107,8 @@ class RulesTest : public ::testing::Test {
     static constexpr std::array<int, 8> kMiddleR = {0, 4, 8, 12, 16, 20, 24, 27};
     return static_cast<float>(kMiddleR[static_cast<std::size_t>(type)] - 1) / 27.0f;
   }
-  static int Multiplier(int type) { return type == 1 ? 10 : type == 2 ? 11 : 12; }
   static float ColumnNumber(int type, int h) {
-    return static_cast<float>(h - 1) / static_cast<float>(Multiplier(type));
+    return static_cast<float>(h - 1) / static_cast<float>(ColumnMultiplier(type));
   }
   void ScriptPiece(int type, int h) {
     runtime.Rng().Script({TypeNumber(type), ColumnNumber(type, h)});
@@ -128,19 +117,19 @@ class RulesTest : public ::testing::Test {
   // Puts an active piece on the board as a tick that just moved it leaves it: marked, drawn,
   // every CanFall true.
   void PlacePiece(int type, const Cells& cells) {
-    game.FirstPiece = false;
-    game.Falling = true;
-    game.PieceType = static_cast<std::int16_t>(type);
+    setup.FirstPiece() = false;
+    setup.Falling() = true;
+    setup.PieceType() = static_cast<std::int16_t>(type);
     for (int i = 1; i <= kPieceCells; ++i) {
       const Cell& c = cells[static_cast<std::size_t>(i - 1)];
-      game.Piece(i) =
+      setup.Piece()(i) =
           PieceCell{static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), true};
-      game.Board(c.x, c.y) = BoardCell{true, type};
+      setup.Board()(c.x, c.y) = BoardCell{true, type};
     }
-    playfield.DrawPiece(game.Piece, drawing::ToColorIndex(type));
+    playfield.DrawPiece(game.Piece(), drawing::ToColorIndex(type));
   }
   void Block(int x, int y, int color = 5) {
-    game.Board(x, y) = BoardCell{true, color};
+    setup.Board()(x, y) = BoardCell{true, color};
     playfield.DrawCell(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
                        drawing::ToColorIndex(color));
   }
@@ -153,7 +142,7 @@ class RulesTest : public ::testing::Test {
   Cells PieceCells() const {
     Cells cells{};
     for (int i = 1; i <= kPieceCells; ++i)
-      cells[static_cast<std::size_t>(i - 1)] = {game.Piece(i).X, game.Piece(i).Y};
+      cells[static_cast<std::size_t>(i - 1)] = {game.Piece()(i).X, game.Piece()(i).Y};
     return cells;
   }
   // The filled cells of the board, column by column.
@@ -161,12 +150,12 @@ class RulesTest : public ::testing::Test {
     std::vector<Cell> filled;
     for (int x = 1; x <= kColumns; ++x)
       for (int y = 1; y <= kRows; ++y)
-        if (game.Board(x, y).Filled) filled.push_back({x, y});
+        if (game.Board()(x, y).Filled) filled.push_back({x, y});
     return filled;
   }
   bool RowEmpty(int y) const {
     for (int x = 1; x <= kColumns; ++x)
-      if (game.Board(x, y).Filled || game.Board(x, y).Color != 0) return false;
+      if (game.Board()(x, y).Filled || game.Board()(x, y).Color != 0) return false;
     return true;
   }
 
@@ -176,7 +165,7 @@ class RulesTest : public ::testing::Test {
     return expected_picture.Buffer();
   }
   ::testing::AssertionResult ShowsBoard() {
-    if (picture.Buffer() == PictureOf(game.Board)) return ::testing::AssertionSuccess();
+    if (picture.Buffer() == PictureOf(game.Board())) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the picture does not show the board";
   }
 
@@ -198,8 +187,8 @@ class RulesTest : public ::testing::Test {
     return "no flash bar";
   }
 
-  // A label changed: noted down as "lblScore 5".
-  virtual void OnCaption(const std::string& change) { Note(change); }
+  // A count or interval the rules reported: noted down as "Rows 5".
+  virtual void OnReport(const std::string& report) { Note(report); }
 
   // Things the test notes down, each at its place among the run time's log.
   void Note(std::string text) { notes.push_back({runtime.Log().size(), std::move(text)}); }
@@ -227,8 +216,9 @@ class RulesTest : public ::testing::Test {
   drawing::Playfield playfield{picture, palette};
   std::vector<std::pair<std::size_t, std::string>> notes;
   std::vector<forms::Pixels> refreshed;
-  FakeWindow window{runtime, [this](const std::string& change) { OnCaption(change); }};
+  FakeWindow window{runtime, [this](const std::string& report) { OnReport(report); }};
   Game game{window, playfield, runtime};
+  GameAccess setup{game};
 
   HeadlessPictureBox expected_picture{runtime,
                                       forms::PictureLayout{"Expected", {0, 0, 85, 160}, 2}};

@@ -81,12 +81,6 @@ TEST_F(EveryRandomNumber, BaseColumnsRunFromOneToMPlusOneWithHalfWeightEnds) {
   }
 }
 
-TEST(Spawn, EachTypeHasItsColumnMultiplier) {
-  constexpr std::array<int, 7> kMultiplier = {10, 11, 12, 12, 12, 12, 12};
-  for (int type = 1; type <= 7; ++type)
-    EXPECT_EQ(ColumnMultiplier(type), kMultiplier[static_cast<std::size_t>(type - 1)]) << type;
-}
-
 struct SpawnCase {
   int type;
   std::array<std::array<int, 2>, 4> cells;  // at h = 5, cells 1 to 4 in order

@@ -13,6 +13,7 @@
 
 #include "drawing/playfield.h"
 #include "forms/headless/headless_runtime.h"
+#include "forms/rounding.h"
 #include "rules/game.h"
 #include "ui/demo.h"
 #include "ui/frm_main.h"
@@ -99,14 +100,14 @@ class Harness {
     for (; boxes_seen_ < runtime_.Boxes().size(); ++boxes_seen_)
       if (runtime_.Boxes()[boxes_seen_].title == "Game Over") ++tally_.game_overs;
     // A new game is the only way Rows goes back, and it starts at 0 with FirstPiece set.
-    if (game.Running && game.FirstPiece && game.Rows == 0 && !counted_start_) {
+    if (game.Running() && game.FirstPiece() && game.Rows() == 0 && !counted_start_) {
       ++tally_.games;
       counted_start_ = true;
       rows_ = 0;
     }
-    if (!game.FirstPiece) counted_start_ = false;
-    if (game.Rows > rows_) tally_.rows += static_cast<std::uint64_t>(game.Rows - rows_);
-    rows_ = game.Rows;
+    if (!game.FirstPiece()) counted_start_ = false;
+    if (game.Rows() > rows_) tally_.rows += static_cast<std::uint64_t>(game.Rows() - rows_);
+    rows_ = game.Rows();
     tally_.most_rows = std::max(tally_.most_rows, rows_);
   }
 
@@ -116,17 +117,19 @@ class Harness {
   int SteeringKey() {
     const rules::Game& game = frm_.Game();
     auto free = [&game](int x, int y) {
-      return rules::Board::OnBoard(x, y) && (!game.Board(x, y).Filled || game.IsPieceCell(x, y, 0));
+      return rules::Board::OnBoard(x, y) &&
+             (!game.Board()(x, y).Filled || game.IsPieceCell(x, y, 0));
     };
     std::array<std::pair<int, int>, rules::kPieceCells> cells;
-    for (int i = 1; i <= rules::kPieceCells; ++i) cells[i - 1] = {game.Piece(i).X, game.Piece(i).Y};
+    for (int i = 1; i <= rules::kPieceCells; ++i)
+      cells[i - 1] = {game.Piece()(i).X, game.Piece()(i).Y};
     auto fits = [&](int dx, int dy) {
       for (const auto& [x, y] : cells)
         if (!free(x + dx, y + dy)) return false;
       return true;
     };
     // The turn a player sees on screen: a quarter turn counter-clockwise about the pivot cell.
-    const int pivot = game.PieceType == 3 ? -1 : game.PieceType == 5 ? 0 : 1;
+    const int pivot = game.PieceType() == 3 ? -1 : game.PieceType() == 5 ? 0 : 1;
     int best_key = forms::kKeyDown;
     int best_score = std::numeric_limits<int>::min();
     for (int turns = 0; turns < 4; ++turns) {
@@ -184,7 +187,7 @@ class Harness {
 
   void InsideDialog(HeadlessForm& dialog) {
     Require(!Timer1On() && !Timer2On(), "no timer runs behind the open dialog");
-    Require(!frm_.Game().Running || frm_.Game().Paused, "a running game is on Break behind it");
+    Require(!frm_.Game().Running() || frm_.Game().Paused(), "a running game is on Break behind it");
     if (CloseFromInside()) return;
     const std::size_t links = runtime_.Links().size();
     for (int i = 0; i < event_->links; ++i) dialog.GetLabel("Label3").Click();
@@ -202,7 +205,10 @@ class Harness {
 
   // What the game shows and holds, to see that nothing changes once the program has ended.
   struct Snapshot {
-    rules::GameState state;
+    rules::Board board;
+    rules::Piece piece;
+    // PieceType, Rows, Level, Falling, FirstPiece, Running, Paused.
+    std::array<int, 7> values{};
     forms::Pixels pixels;
     std::array<std::string, 3> captions;
     bool timer1 = false;
@@ -212,22 +218,22 @@ class Harness {
     bool operator==(const Snapshot& other) const {
       for (int x = 1; x <= rules::kColumns; ++x)
         for (int y = 1; y <= rules::kRows; ++y) {
-          const rules::BoardCell& a = state.Board(x, y);
-          const rules::BoardCell& b = other.state.Board(x, y);
+          const rules::BoardCell& a = board(x, y);
+          const rules::BoardCell& b = other.board(x, y);
           if (a.Filled != b.Filled || a.Color != b.Color) return false;
         }
-      const rules::GameState& o = other.state;
-      return state.Piece == o.Piece && state.PieceType == o.PieceType && state.Rows == o.Rows &&
-             state.Level == o.Level && state.Falling == o.Falling &&
-             state.FirstPiece == o.FirstPiece && state.Running == o.Running &&
-             state.Paused == o.Paused && pixels == other.pixels && captions == other.captions &&
-             timer1 == other.timer1 && timer2 == other.timer2 && boxes == other.boxes &&
-             links == other.links;
+      return piece == other.piece && values == other.values && pixels == other.pixels &&
+             captions == other.captions && timer1 == other.timer1 && timer2 == other.timer2 &&
+             boxes == other.boxes && links == other.links;
     }
   };
   Snapshot Snap() {
     HeadlessForm& form = Form();
-    return {frm_.Game(),
+    const rules::Game& game = frm_.Game();
+    return {game.Board(),
+            game.Piece(),
+            {game.PieceType(), game.Rows(), game.Level(), game.Falling(), game.FirstPiece(),
+             game.Running(), game.Paused()},
             form.GetPicture("Picture1").Buffer(),
             {form.GetLabel("lblScore").Caption(), form.GetLabel("lblLevel").Caption(),
              form.GetLabel("lblDemo").Caption()},
@@ -269,8 +275,8 @@ class Harness {
     CheckCommands(game);
     CheckCounters(game);
     // While no game runs the demo owns the picture; while one runs, the picture is the board.
-    if (game.Running) {
-      expected_playfield_.RedrawBoard(game.Board);
+    if (game.Running()) {
+      expected_playfield_.RedrawBoard(game.Board());
       Require(Form().GetPicture("Picture1").Buffer() == expected_picture_.Buffer(),
               "the playfield's pixels show the board");
     }
@@ -279,21 +285,21 @@ class Harness {
   static void CheckBoard(const rules::Game& game) {
     for (int x = 1; x <= rules::kColumns; ++x)
       for (int y = 1; y <= rules::kRows; ++y) {
-        const rules::BoardCell& cell = game.Board(x, y);
+        const rules::BoardCell& cell = game.Board()(x, y);
         if (cell.Filled ? cell.Color < 1 || cell.Color > 7 : cell.Color != 0)
           throw Broken{"a free cell has colour 0, a filled one 1 to 7: cell " + std::to_string(x) +
                        "," + std::to_string(y) + " has " + std::to_string(cell.Color)};
       }
-    if (!game.Running || game.FirstPiece) return;
-    Require(game.PieceType >= 1 && game.PieceType <= 7, "the piece has a type 1 to 7");
+    if (!game.Running() || game.FirstPiece()) return;
+    Require(game.PieceType() >= 1 && game.PieceType() <= 7, "the piece has a type 1 to 7");
     for (int i = 1; i <= rules::kPieceCells; ++i) {
-      const rules::PieceCell& cell = game.Piece(i);
+      const rules::PieceCell& cell = game.Piece()(i);
       Require(rules::Board::OnBoard(cell.X, cell.Y), "every cell of the piece is on the board");
-      Require(
-          game.Board(cell.X, cell.Y).Filled && game.Board(cell.X, cell.Y).Color == game.PieceType,
-          "every cell of the piece is marked in the board in its type");
+      Require(game.Board()(cell.X, cell.Y).Filled &&
+                  game.Board()(cell.X, cell.Y).Color == game.PieceType(),
+              "every cell of the piece is marked in the board in its type");
       for (int j = 1; j < i; ++j)
-        Require(game.Piece(j).X != cell.X || game.Piece(j).Y != cell.Y,
+        Require(game.Piece()(j).X != cell.X || game.Piece()(j).Y != cell.Y,
                 "the four cells of the piece are different cells");
     }
   }
@@ -301,40 +307,40 @@ class Harness {
   void CheckCommands(const rules::Game& game) {
     HeadlessForm& form = Form();
     const std::string& status = form.GetLabel("lblDemo").Caption();
-    Require(!game.Paused || game.Running, "only a running game is on Break");
-    Require(form.GetMenuEntry("mnuStop").Enabled() == game.Running,
+    Require(!game.Paused() || game.Running(), "only a running game is on Break");
+    Require(form.GetMenuEntry("mnuStop").Enabled() == game.Running(),
             "Stop is enabled exactly while a game runs");
-    Require(form.GetMenuEntry("mnuBreak").Enabled() == game.Running,
+    Require(form.GetMenuEntry("mnuBreak").Enabled() == game.Running(),
             "Break is enabled exactly while a game runs");
-    Require(form.GetMenuEntry("mnuBreak").Checked() == game.Paused,
+    Require(form.GetMenuEntry("mnuBreak").Checked() == game.Paused(),
             "Break is checked exactly while paused");
-    Require((status == ui::kBreakCaption) == game.Paused,
+    Require((status == ui::kBreakCaption) == game.Paused(),
             "\"! Break !\" shows exactly while paused");
-    Require(Timer1On() == (game.Running && !game.Paused),
+    Require(Timer1On() == (game.Running() && !game.Paused()),
             "the fall timer runs exactly while a game runs unpaused");
-    Require(Timer2On() == !game.Running, "the demo runs exactly while no game runs");
-    if (!game.Running) Require(status == ui::kDemoCaption, "the demo shows \"! Demo-Mode !\"");
-    if (game.Running && !game.Paused) Require(status.empty(), "a running game shows no status");
+    Require(Timer2On() == !game.Running(), "the demo runs exactly while no game runs");
+    if (!game.Running()) Require(status == ui::kDemoCaption, "the demo shows \"! Demo-Mode !\"");
+    if (game.Running() && !game.Paused()) Require(status.empty(), "a running game shows no status");
     Require(!runtime_.ModalOpen(), "no box or dialog is left open");
     Require(runtime_.AnswersLeft() == 0, "every answer went to a box");
   }
 
   void CheckCounters(const rules::Game& game) {
     HeadlessForm& form = Form();
-    const int rows = game.Rows;
+    const int rows = game.Rows();
     Require(form.GetLabel("lblScore").Caption() == forms::DecimalText(rows),
             "the score label shows Rows");
     Require(
-        form.GetLabel("lblLevel").Caption() == forms::DecimalText(game_started_ ? game.Level : 1),
+        form.GetLabel("lblLevel").Caption() == forms::DecimalText(game_started_ ? game.Level() : 1),
         "the level label shows Level");
-    if (game.Running) game_started_ = true;
+    if (game.Running()) game_started_ = true;
     if (!game_started_) {
       Require(rows == 0, "no row is counted before the first game");
       return;
     }
     const int tenth = rows - rows % 10;
     Require(rows >= 0, "Rows is never negative between events");
-    Require(game.Level == rules::LevelFor(tenth), "Level follows the last tenth row");
+    Require(game.Level() == rules::LevelFor(tenth), "Level follows the last tenth row");
     Require(frm_.Timer1().Interval() == rules::FallIntervalMs(tenth),
             "the fall interval follows the last tenth row");
   }

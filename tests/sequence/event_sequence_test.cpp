@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "event_sequence.h"
+#include "tests/rules/game_access.h"
 #include "ui/frm_main.h"
 
 namespace sequence {
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(SeedGroups, RandomEvents, ::testing::Range(0, kGroups))
 // lead there: a New, by click or shortcut, and the tick that places the piece.
 TEST(RandomEventsHarness, FindsAPlantedFaultAndShrinksItToTheEventsThatCauseIt) {
   const Sabotage plant = [](ui::FrmMain& frm) {
-    if (frm.Game().Running && !frm.Game().FirstPiece) frm.Game().Board(1, 1).Color = 3;
+    if (frm.Game().Running() && !frm.Game().FirstPiece())
+      rules::testing::GameAccess(frm.Game()).Board()(1, 1).Color = 3;
   };
   const std::vector<Event> events = Draw(11, 3000);
   const std::optional<Break> first = RunEvents(events, plant);

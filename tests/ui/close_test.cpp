@@ -44,7 +44,7 @@ class CloseTable : public WindowFixture, public ::testing::WithParamInterface<Cl
     if (state == State::Demo) return;
     frm.mnuNew_Click();
     runtime.AdvanceMs(700 * 3);
-    frm.Game().Rows = kMarkerRows;
+    setup.Rows() = kMarkerRows;
     if (state == State::OnBreak) frm.mnuBreak_Click();
   }
 
@@ -71,8 +71,8 @@ class CloseTable : public WindowFixture, public ::testing::WithParamInterface<Cl
       case Inside::GameOverBox:
         runtime.QueueAnswer(Answer::Yes);
         for (int x = 1; x <= rules::kColumns - 1; ++x)
-          for (int y = 1; y <= 3; ++y) frm.Game().Board(x, y) = rules::BoardCell{true, 1};
-        frm.Game().Falling = false;
+          for (int y = 1; y <= 3; ++y) setup.Board()(x, y) = rules::BoardCell{true, 1};
+        setup.Falling() = false;
         runtime.AdvanceMs(frm.Timer1().Interval());
         break;
       case Inside::InfoDialog:
@@ -82,8 +82,8 @@ class CloseTable : public WindowFixture, public ::testing::WithParamInterface<Cl
         // A full bottom row, and the piece at the top locks at the next tick: the first
         // refresh of the flash brings the request.
         for (int x = 1; x <= rules::kColumns; ++x)
-          frm.Game().Board(x, rules::kRows) = rules::BoardCell{true, 1};
-        frm.Game().Falling = false;
+          setup.Board()(x, rules::kRows) = rules::BoardCell{true, 1};
+        setup.Falling() = false;
         Form().GetPicture("Picture1").OnRefresh([this](const forms::Pixels&) { RequestClose(); });
         runtime.AdvanceMs(frm.Timer1().Interval());
         break;
@@ -114,7 +114,7 @@ TEST_P(CloseTable, EndsTheProgramAndNothingOfTheGameRunsAfter) {
   EXPECT_EQ(runtime.AnswersLeft(), in_box ? 1u : 0u);
   EXPECT_EQ(runtime.Boxes().size(), in_box ? 1u : 0u);
   if (c.from != State::Demo) {
-    EXPECT_EQ(frm.Game().Rows, c.inside == Inside::RowFlash ? kMarkerRows + 1 : kMarkerRows);
+    EXPECT_EQ(frm.Game().Rows(), c.inside == Inside::RowFlash ? kMarkerRows + 1 : kMarkerRows);
   }
   if (c.inside != Inside::Nothing && c.inside != Inside::RowFlash) {
     // The handler that opened the box stopped there: it did not resume the game or the demo.
@@ -124,14 +124,14 @@ TEST_P(CloseTable, EndsTheProgramAndNothingOfTheGameRunsAfter) {
   if (c.inside == Inside::RowFlash) {
     // The flash ran to its end inside the tick that had begun it.
     EXPECT_EQ(Count("Sleep " + std::to_string(rules::kFlashPauseMs)), 3);
-    EXPECT_FALSE(frm.Game().Board(1, rules::kRows).Filled &&
-                 frm.Game().Board(rules::kColumns, rules::kRows).Filled);
+    EXPECT_FALSE(frm.Game().Board()(1, rules::kRows).Filled &&
+                 frm.Game().Board()(rules::kColumns, rules::kRows).Filled);
   }
 
   // From here on the game is frozen: time, keys, shortcuts and clicks reach nothing.
-  const rules::Piece piece = frm.Game().Piece;
-  const int rows = frm.Game().Rows;
-  const bool running = frm.Game().Running;
+  const rules::Piece piece = frm.Game().Piece();
+  const int rows = frm.Game().Rows();
+  const bool running = frm.Game().Running();
   const forms::Pixels pixels = Form().GetPicture("Picture1").Buffer();
   const int draws = runtime.Rng().RndCount();
   const auto log_size = runtime.Log().size();
@@ -144,9 +144,9 @@ TEST_P(CloseTable, EndsTheProgramAndNothingOfTheGameRunsAfter) {
   Form().GetMenuEntry("mnuNew").Click();
   Form().GetMenuEntry("mnuAbout").Click();
   EXPECT_EQ(runtime.NowMs(), now);
-  EXPECT_EQ(frm.Game().Rows, rows);
-  EXPECT_EQ(frm.Game().Piece, piece);
-  EXPECT_EQ(frm.Game().Running, running);
+  EXPECT_EQ(frm.Game().Rows(), rows);
+  EXPECT_EQ(frm.Game().Piece(), piece);
+  EXPECT_EQ(frm.Game().Running(), running);
   EXPECT_TRUE(Form().GetPicture("Picture1").Buffer() == pixels);
   EXPECT_EQ(runtime.Rng().RndCount(), draws);
   EXPECT_EQ(runtime.Log().size(), log_size);

@@ -77,15 +77,15 @@ class CommandTable : public WindowFixture, public ::testing::WithParamInterface<
   }
 
   State Now() {
-    if (!frm.Game().Running) return State::Demo;
-    return frm.Game().Paused ? State::OnBreak : State::Running;
+    if (!frm.Game().Running()) return State::Demo;
+    return frm.Game().Paused() ? State::OnBreak : State::Running;
   }
 };
 
 TEST_P(CommandTable, MovesBetweenStatesKeepingTheInvariants) {
   const CommandCase& c = GetParam();
   Enter(c.from);
-  frm.Game().Rows = 12;  // a marker that only a new game resets
+  setup.Rows() = 12;  // a marker that only a new game resets
 
   // Whatever opens, a box or the dialog, no timer may run behind it.
   int modal_checks = 0;
@@ -115,13 +115,13 @@ TEST_P(CommandTable, MovesBetweenStatesKeepingTheInvariants) {
   }
   EXPECT_EQ(modal_checks, (c.title != nullptr || c.command == Command::About) ? 1 : 0);
   if (c.new_game) {
-    EXPECT_EQ(frm.Game().Rows, 0);
+    EXPECT_EQ(frm.Game().Rows(), 0);
     EXPECT_EQ(Caption("lblScore"), "0");
     EXPECT_EQ(Caption("lblLevel"), "1");
     EXPECT_EQ(frm.Timer1().Interval(), 700);
-    EXPECT_TRUE(frm.Game().FirstPiece);
+    EXPECT_TRUE(frm.Game().FirstPiece());
   } else {
-    EXPECT_EQ(frm.Game().Rows, 12);
+    EXPECT_EQ(frm.Game().Rows(), 12);
   }
 }
 
@@ -142,10 +142,10 @@ TEST_F(StartUp, OpensInDemoWithBreakAndStopGreyed) {
   // Ctrl+B and Ctrl+S do nothing while their entries are disabled; Ctrl+N starts a game.
   EXPECT_TRUE(Form().PressShortcut("Ctrl+B"));
   EXPECT_TRUE(Form().PressShortcut("Ctrl+S"));
-  EXPECT_FALSE(frm.Game().Running);
+  EXPECT_FALSE(frm.Game().Running());
   EXPECT_TRUE(runtime.Boxes().empty());
   EXPECT_TRUE(Form().PressShortcut("Ctrl+N"));
-  EXPECT_TRUE(frm.Game().Running);
+  EXPECT_TRUE(frm.Game().Running());
   ExpectInvariants();
 }
 
@@ -167,14 +167,14 @@ class GameOverTest : public WindowFixture {
   // left free so that no row is full.
   void BlockTheSpawnRows() {
     for (int x = 1; x <= 14; ++x)
-      for (int y = 1; y <= 3; ++y) frm.Game().Board(x, y) = rules::BoardCell{true, 1};
+      for (int y = 1; y <= 3; ++y) setup.Board()(x, y) = rules::BoardCell{true, 1};
   }
 };
 
 TEST_F(GameOverTest, ReportsRowsAndLevelInSixLines) {
   frm.mnuNew_Click();
-  frm.Game().Rows = 12;
-  frm.Game().Level = 3;
+  setup.Rows() = 12;
+  setup.Level() = 3;
   BlockTheSpawnRows();
   runtime.QueueAnswer(forms::Answer::No);
   runtime.AdvanceMs(700);
@@ -189,7 +189,7 @@ TEST_F(GameOverTest, NoReturnsToTheDemoKeepingTheLastNumbers) {
   frm.mnuNew_Click();
   BlockTheSpawnRows();
   runtime.OnBox([&] {
-    EXPECT_FALSE(frm.Game().Running);
+    EXPECT_FALSE(frm.Game().Running());
     EXPECT_FALSE(Timer1On());
     EXPECT_FALSE(Timer2On());
   });
@@ -199,7 +199,7 @@ TEST_F(GameOverTest, NoReturnsToTheDemoKeepingTheLastNumbers) {
   EXPECT_NE(
       runtime.Boxes()[0].prompt.find("You got 0 Points\r\nand you went right up to level 1 !"),
       std::string::npos);
-  EXPECT_FALSE(frm.Game().Running);
+  EXPECT_FALSE(frm.Game().Running());
   EXPECT_EQ(Caption("lblDemo"), kDemoCaption);
   EXPECT_EQ(Caption("lblScore"), "0");
   ExpectInvariants();
@@ -210,41 +210,59 @@ TEST_F(GameOverTest, NoReturnsToTheDemoKeepingTheLastNumbers) {
 
 TEST_F(GameOverTest, YesStartsTheNextGameFromInsideTheEndingTick) {
   frm.mnuNew_Click();
-  frm.Game().Rows = 49;
+  setup.Rows() = 49;
   frm.Game().AddRow();  // 50 rows: 1 ms ticks
   BlockTheSpawnRows();
   runtime.QueueAnswer(forms::Answer::Yes);
   runtime.AdvanceMs(700);
   ASSERT_EQ(runtime.Boxes().size(), 1u);
-  EXPECT_TRUE(frm.Game().Running);
-  EXPECT_TRUE(frm.Game().FirstPiece);
-  EXPECT_EQ(frm.Game().Rows, 0);
+  EXPECT_TRUE(frm.Game().Running());
+  EXPECT_TRUE(frm.Game().FirstPiece());
+  EXPECT_EQ(frm.Game().Rows(), 0);
   EXPECT_EQ(frm.Timer1().Interval(), 700);
   for (int x = 1; x <= rules::kColumns; ++x)
-    for (int y = 1; y <= rules::kRows; ++y) ASSERT_FALSE(frm.Game().Board(x, y).Filled);
+    for (int y = 1; y <= rules::kRows; ++y) ASSERT_FALSE(frm.Game().Board()(x, y).Filled);
   ExpectInvariants();
   // The first piece of the new game comes one full interval later, with its top in row 2.
   runtime.AdvanceMs(699);
-  EXPECT_TRUE(frm.Game().FirstPiece);
+  EXPECT_TRUE(frm.Game().FirstPiece());
   runtime.AdvanceMs(1);
-  EXPECT_FALSE(frm.Game().FirstPiece);
+  EXPECT_FALSE(frm.Game().FirstPiece());
   int top = rules::kRows;
-  for (int i = 1; i <= rules::kPieceCells; ++i) top = std::min<int>(top, frm.Game().Piece(i).Y);
+  for (int i = 1; i <= rules::kPieceCells; ++i) top = std::min<int>(top, frm.Game().Piece()(i).Y);
   EXPECT_EQ(top, 2);
 }
 
+// The rules report plain numbers; the window shows them as decimal text and sets Timer1.
+TEST_F(StartUp, ShowsTheCountsAndSetsTheFallIntervalAsTheRulesReportThem) {
+  frm.mnuNew_Click();
+  setup.Rows() = 9;
+  frm.Game().AddRow();
+  EXPECT_EQ(Caption("lblScore"), "10");
+  EXPECT_EQ(Caption("lblLevel"), "3");
+  EXPECT_EQ(frm.Timer1().Interval(), 699);
+  setup.Rows() = 48;
+  frm.Game().AddRow();
+  EXPECT_EQ(Caption("lblScore"), "49");
+  EXPECT_EQ(Caption("lblLevel"), "3") << "only a tenth row changes the level";
+  EXPECT_EQ(frm.Timer1().Interval(), 699);
+  frm.Game().AddRow();
+  EXPECT_EQ(Caption("lblLevel"), "11");
+  EXPECT_EQ(frm.Timer1().Interval(), 1);
+}
+
 TEST_F(StartUp, ArrowKeysReachTheGameThroughTheWindow) {
-  const rules::Piece idle = frm.Game().Piece;
+  const rules::Piece idle = frm.Game().Piece();
   Form().PressKey(forms::kKeyLeft);
-  EXPECT_EQ(frm.Game().Piece, idle);  // no game runs: nothing happens
+  EXPECT_EQ(frm.Game().Piece(), idle);  // no game runs: nothing happens
 
   frm.mnuNew_Click();
   runtime.Rng().Script({0.5f, 0.5f});  // type 4 at base column 7
   runtime.AdvanceMs(700);
-  ASSERT_EQ(frm.Game().PieceType, 4);
-  const int column = frm.Game().Piece(1).X;
+  ASSERT_EQ(frm.Game().PieceType(), 4);
+  const int column = frm.Game().Piece()(1).X;
   Form().PressKey(forms::kKeyLeft, forms::kShiftMask | forms::kCtrlMask);
-  EXPECT_EQ(frm.Game().Piece(1).X, column - 1);
+  EXPECT_EQ(frm.Game().Piece()(1).X, column - 1);
 }
 
 }  // namespace

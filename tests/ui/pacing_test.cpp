@@ -17,7 +17,7 @@ struct PacingCase {
 
 class FallTickPacing : public WindowFixture, public ::testing::WithParamInterface<PacingCase> {
  protected:
-  int PieceRow() { return frm.Game().Piece(1).Y; }
+  int PieceRow() { return frm.Game().Piece()(1).Y; }
 };
 
 TEST_P(FallTickPacing, StepsOncePerPeriodAndTheSetIntervalReadsBack) {
@@ -81,9 +81,9 @@ TEST_F(DemoPacing, AHiddenGameKeepsItsFallPace) {
   frm.mnuNew_Click();
   runtime.SetWindowsOnScreen(false);
   runtime.AdvanceMs(rules::kStartIntervalMs);
-  const int placed_row = frm.Game().Piece(1).Y;
+  const int placed_row = frm.Game().Piece()(1).Y;
   runtime.AdvanceMs(rules::kStartIntervalMs * 2);
-  EXPECT_EQ(frm.Game().Piece(1).Y, placed_row + 2);
+  EXPECT_EQ(frm.Game().Piece()(1).Y, placed_row + 2);
   // Back to the demo while hidden: it rests from its first due step.
   runtime.QueueAnswer(forms::Answer::Yes);
   frm.mnuStop_Click();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "forms/headless/headless_runtime.h"
+#include "tests/rules/game_access.h"
 #include "ui/frm_main.h"
 #include "ui/layouts.h"
 
@@ -28,22 +29,24 @@ class WindowFixture : public ::testing::Test {
   // The rules that hold between any two events.
   void ExpectInvariants() {
     const rules::Game& game = frm.Game();
-    EXPECT_EQ(Entry("mnuStop").Enabled(), game.Running);
-    EXPECT_EQ(Entry("mnuBreak").Enabled(), game.Running);
-    EXPECT_EQ(Entry("mnuBreak").Checked(), game.Paused);
-    EXPECT_EQ(Caption("lblDemo") == kBreakCaption, game.Paused);
-    EXPECT_EQ(Timer1On(), game.Running && !game.Paused);
-    EXPECT_EQ(Timer2On(), !game.Running);
+    EXPECT_EQ(Entry("mnuStop").Enabled(), game.Running());
+    EXPECT_EQ(Entry("mnuBreak").Enabled(), game.Running());
+    EXPECT_EQ(Entry("mnuBreak").Checked(), game.Paused());
+    EXPECT_EQ(Caption("lblDemo") == kBreakCaption, game.Paused());
+    EXPECT_EQ(Timer1On(), game.Running() && !game.Paused());
+    EXPECT_EQ(Timer2On(), !game.Running());
     // A screen reader is told what the playfield shows: the demo, the game, or the game on break.
     const forms::PictureBox& picture = Form().GetPicture("Picture1");
     EXPECT_EQ(picture.AccessibleName(), kPlayfieldName);
-    EXPECT_EQ(picture.AccessibleDescription(), !game.Running ? kPlayfieldShowsDemo
-                                               : game.Paused ? kPlayfieldShowsBreak
-                                                             : kPlayfieldShowsGame);
+    EXPECT_EQ(picture.AccessibleDescription(), !game.Running() ? kPlayfieldShowsDemo
+                                               : game.Paused() ? kPlayfieldShowsBreak
+                                                               : kPlayfieldShowsGame);
   }
 
   HeadlessRuntime runtime;
   FrmMain frm{runtime};
+  // For positions that play would take long to reach.
+  rules::testing::GameAccess setup{frm.Game()};
 };
 
 }  // namespace ui::testing
