@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QPaintEvent>
 #include <QTest>
 
 #include "forms/qt/color_convert.h"
@@ -182,6 +183,20 @@ TEST_F(PlayfieldScale, EveryDevicePixelOfTheWidgetShowsBorderOrBufferByNearestNe
 TEST_F(PlayfieldScale, AFrameLeavesNoOldPixelAtTheEdgeOfWhatChanged) {
   const int w = picture_.Buffer().Width();
   const int h = picture_.Buffer().Height();
+  struct RectSpy : QObject {
+    QRect painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted |= static_cast<QPaintEvent*>(event)->rect();
+      return false;
+    }
+  } spy;
+  widget_->installEventFilter(&spy);
+  const QRect in_window = InWindow();
+  const NearestScale scale(widget_->size(), in_window.size());
+  // From the widget's logical origin to its first device pixel.
+  const QPointF offset = QPointF(in_window.topLeft()) -
+                         QPointF(widget_->mapTo(main_.Window(), QPoint(0, 0))) * Factor();
+  const bool fractional = Factor() != std::floor(Factor());
   int round = 0;
   for (int top : {0, 1, 2, 3, 4, 5, 6, 7, 77, h - 2})
     for (int left : {0, 1, 2, 3, 4, 5, 6, 7, 40, w - 2}) {
@@ -189,7 +204,20 @@ TEST_F(PlayfieldScale, AFrameLeavesNoOldPixelAtTheEdgeOfWhatChanged) {
       const int bottom = std::min(top + round % 2, h - 1);
       picture_.Box(left, top, right, bottom, RGB(255 - round, round, 255));
       ++round;
+      spy.painted = QRect();
       picture_.Refresh();
+      // The repainted area reaches a device pixel beyond what changed at a fractional factor, in
+      // case the window system rounds the area's edges inwards.
+      const QRect changed =
+          scale.DeviceRect(QRect(QPoint(left + 2, top + 2), QPoint(right + 2, bottom + 2)));
+      const int margin = fractional ? 1 : 0;
+      const QRectF painted(QPointF(spy.painted.topLeft()) * Factor() - offset,
+                           QSizeF(spy.painted.size()) * Factor());
+      EXPECT_TRUE(painted.contains(QRectF(changed.adjusted(-margin, -margin, margin, margin))
+                                       .intersected(QRectF(QPointF(0, 0), in_window.size()))))
+          << "repainted " << painted.left() << "," << painted.top() << " to " << painted.right()
+          << "," << painted.bottom() << " for device pixels " << changed.left() << ","
+          << changed.top() << " to " << changed.right() << "," << changed.bottom();
       ASSERT_TRUE(SamePixels(OnScreen(), Expected(InWindow().size())))
           << "after a box " << left << "," << top << " to " << right << "," << bottom << " at "
           << Factor();
