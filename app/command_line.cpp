@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include <QByteArray>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -37,14 +38,46 @@ constexpr QtOption kQtOptions[] = {
     {"widgetcount", nullptr},
 };
 
+constexpr char kScaleVariable[] = "QT_SCALE_FACTOR";
+
+// The environment's own factor, as it was before --zoom changed it.
+std::optional<QByteArray> saved_scale;
+bool scale_changed = false;
+
+// A factor from 1 to 4 in plain decimal ("2", "1.5"); anything else is refused.
+std::optional<double> ZoomFactor(const QString& text) {
+  bool ok = false;
+  const double factor = text.trimmed().toDouble(&ok);
+  if (!ok || !(factor >= kMinZoom && factor <= kMaxZoom)) return std::nullopt;
+  return factor;
+}
+
+void ApplyZoom(double factor) {
+  if (factor == 1.0) return;
+  if (qEnvironmentVariableIsSet(kScaleVariable)) saved_scale = qgetenv(kScaleVariable);
+  // On top of a factor the user already set, as a desktop's factor would be.
+  bool ok = false;
+  const double outer = saved_scale ? QString::fromLatin1(*saved_scale).toDouble(&ok) : 1.0;
+  const double combined = factor * (saved_scale && ok && outer > 0 ? outer : 1.0);
+  qputenv(kScaleVariable, QByteArray::number(combined, 'g', 6));
+  scale_changed = true;
+}
+
 }  // namespace
+
+void RestoreScaleEnvironment() {
+  if (!scale_changed) return;
+  if (saved_scale)
+    qputenv(kScaleVariable, *saved_scale);
+  else
+    qunsetenv(kScaleVariable);
+  scale_changed = false;
+}
 
 void Print(std::FILE* stream, const QString& text) {
   std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
-// Decides --help, --version and unknown options before any window system is touched, so that
-// they work without a display. Returns the exit code when the program is to end here.
 std::optional<int> ReadCommandLine(int argc, char* argv[]) {
   // A core application only, which opens no display, for the parser's texts.
   int core_argc = argc;
@@ -56,6 +89,12 @@ std::optional<int> ReadCommandLine(int argc, char* argv[]) {
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
+  const QCommandLineOption zoom(
+      QStringLiteral("zoom"),
+      QStringLiteral("Shows the game FACTOR times larger, from 1 to 4 (2 is a large window), on "
+                     "top of the desktop's own scale. Nothing is kept for the next run."),
+      QStringLiteral("FACTOR"));
+  parser.addOption(zoom);
   for (const QtOption& qt_option : kQtOptions) {
     QCommandLineOption option(QString::fromLatin1(qt_option.name));
     if (qt_option.value != nullptr) option.setValueName(QString::fromLatin1(qt_option.value));
@@ -97,6 +136,18 @@ std::optional<int> ReadCommandLine(int argc, char* argv[]) {
   if (parser.isSet(version)) {
     Print(stdout, QStringLiteral("%1 %2\n").arg(program, QString::fromLatin1(ui::kVersion)));
     return EXIT_SUCCESS;
+  }
+  if (parser.isSet(zoom)) {
+    const QString value = parser.value(zoom);
+    const std::optional<double> factor = ZoomFactor(value);
+    if (!factor) {
+      Print(stderr, program +
+                        QStringLiteral(": --zoom takes a factor from 1 to 4, such as 2 or "
+                                       "1.5, not '") +
+                        value + QStringLiteral("'\n"));
+      return kExitUsage;
+    }
+    ApplyZoom(*factor);
   }
   return std::nullopt;
 }

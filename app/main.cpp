@@ -21,6 +21,7 @@ int main(int argc, char* argv[]) {
   QApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   const std::unique_ptr<QApplication> application = app::OpenDisplay(argc, argv);
+  app::RestoreScaleEnvironment();
 
   QApplication::setApplicationName(QString::fromLatin1(ui::kExecutable));
   QApplication::setApplicationVersion(QString::fromLatin1(ui::kVersion));

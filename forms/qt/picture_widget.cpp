@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/qt/picture_widget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -23,43 +25,82 @@ PictureWidget::PictureWidget(const Pixels& pixels, int border_width, QWidget* pa
   setFocusPolicy(Qt::NoFocus);
 }
 
-QRect PictureWidget::DeviceFrame() const {
+PictureWidget::Placement PictureWidget::PlacementAt(QPointF origin) const {
   const qreal ratio = devicePixelRatioF();
-  const auto device = [ratio](int logical) {
-    return static_cast<int>(std::lround(logical * ratio));
-  };
-  return QRect(QPoint(device(border_width_), device(border_width_)),
-               QPoint(device(width() - border_width_) - 1, device(height() - border_width_) - 1));
+  const QPointF end = origin + QPointF(width(), height()) * ratio;
+  const auto pixel = [](qreal at) { return static_cast<int>(std::lround(at)); };
+  return {QPointF(pixel(origin.x()) - origin.x(), pixel(origin.y()) - origin.y()),
+          QSize(pixel(end.x()) - pixel(origin.x()), pixel(end.y()) - pixel(origin.y()))};
 }
 
 bool PictureWidget::UpToDate() const {
-  return !converted_.isNull() && frame_ == DeviceFrame() &&
-         scale_.Source() == QSize(pixels_.Width(), pixels_.Height());
+  return !converted_.isNull() && !palette_changed_ && ratio_ == devicePixelRatioF() &&
+         scale_.Source() == size() && scale_.Device() == placement_.size &&
+         buffer_size_ == QSize(pixels_.Width(), pixels_.Height());
 }
 
-void PictureWidget::Rebuild(const QRect& frame) {
-  frame_ = frame;
-  scale_ = NearestScale(QSize(pixels_.Width(), pixels_.Height()), frame.size());
-  converted_ = QImage(frame.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-  const QRect all(0, 0, pixels_.Width(), pixels_.Height());
-  scale_.Fill(converted_, all, [this](int x, int y) { return Converted(pixels_.At(x, y)); });
+QRgb PictureWidget::BorderAt(int x, int y) const {
+  const QPalette& colors = palette();
+  const int w = width();
+  const int h = height();
+  const int ring = std::min({x, y, w - 1 - x, h - 1 - y});
+  // Top and left stop one pixel short of the far corners, which bottom and right own.
+  const bool top_left = (y == ring && x < w - 1 - ring) || (x == ring && y < h - 1 - ring);
+  if (ring == 0) return colors.color(top_left ? QPalette::Dark : QPalette::Light).rgb();
+  if (ring == 1) return colors.color(top_left ? QPalette::Shadow : QPalette::Midlight).rgb();
+  return colors.color(QPalette::Button).rgb();
+}
+
+void PictureWidget::Rebuild(const Placement& placement) {
+  palette_changed_ = false;
+  ratio_ = devicePixelRatioF();
+  placement_ = placement;
+  buffer_size_ = QSize(pixels_.Width(), pixels_.Height());
+  scale_ = NearestScale(size(), placement.size);
+  converted_ = QImage(placement.size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  const int b = border_width_;
+  const int w = pixels_.Width();
+  const int h = pixels_.Height();
+  scale_.Fill(converted_, rect(), [this, b, w, h](int x, int y) {
+    const int px = x - b;
+    const int py = y - b;
+    if (px >= 0 && py >= 0 && px < w && py < h) return Converted(pixels_.At(px, py));
+    return BorderAt(x, y);
+  });
+}
+
+QRect PictureWidget::Logical(const QRect& device) const {
+  const qreal ratio = devicePixelRatioF();
+  const QPointF o = placement_.offset;
+  return QRect(QPoint(static_cast<int>(std::floor((device.left() + o.x()) / ratio)),
+                      static_cast<int>(std::floor((device.top() + o.y()) / ratio))),
+               QPoint(static_cast<int>(std::ceil((device.right() + 1 + o.x()) / ratio)) - 1,
+                      static_cast<int>(std::ceil((device.bottom() + 1 + o.y()) / ratio)) - 1));
 }
 
 QRect PictureWidget::Convert(const PixelRect& drawn) {
   if (drawn.Empty()) return {};
   if (!UpToDate()) {
-    Rebuild(DeviceFrame());
+    // Until a paint tells where the widget lies, it is taken to start on a device pixel.
+    Rebuild(placement_.size.isEmpty() ? PlacementAt(QPointF()) : placement_);
     return rect();
   }
-  const QRect source(drawn.left, drawn.top, drawn.Width(), drawn.Height());
-  scale_.Fill(converted_, source, [this](int x, int y) { return Converted(pixels_.At(x, y)); });
-  // At a fractional factor, one logical pixel more on every side covers the rounding between
-  // device and logical pixels.
+  const QRect source(border_width_ + drawn.left, border_width_ + drawn.top, drawn.Width(),
+                     drawn.Height());
+  scale_.Fill(converted_, source, [this](int x, int y) {
+    return Converted(pixels_.At(x - border_width_, y - border_width_));
+  });
+  QRect device = scale_.DeviceRect(source);
+  // At a fractional factor the window system rounds a logical area to device pixels its own
+  // way: a device pixel more on every side leaves no seam of old pixels at the edge.
   const qreal ratio = devicePixelRatioF();
-  const int margin = ratio == std::floor(ratio) ? 0 : 1;
-  return QRect(border_width_ + drawn.left - margin, border_width_ + drawn.top - margin,
-               drawn.Width() + 2 * margin, drawn.Height() + 2 * margin) &
-         rect();
+  if (ratio != std::floor(ratio)) device.adjust(-1, -1, 1, 1);
+  return Logical(device) & rect();
+}
+
+void PictureWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) palette_changed_ = true;
+  QWidget::changeEvent(event);
 }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
@@ -69,52 +110,24 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
     if (!event->rect().contains(area)) update(area);
   }
   QPainter painter(this);
-  // A frame of the game touches only the drawing area; the border needs painting when shown.
-  const QRect inside =
-      rect().adjusted(border_width_, border_width_, -border_width_, -border_width_);
-  if (!inside.contains(event->rect())) PaintBorder(painter);
-  PaintPixels(painter, event->rect());
-}
-
-void PictureWidget::PaintBorder(QPainter& painter) const {
-  const QPalette& colors = palette();
-  const int w = width();
-  const int h = height();
-  // Ring i: top and left stop one pixel short, so bottom and right own the far corners.
-  const auto ring = [&](int i, const QColor& top_left, const QColor& bottom_right) {
-    painter.fillRect(i, i, w - 2 * i - 1, 1, top_left);
-    painter.fillRect(i, i, 1, h - 2 * i - 1, top_left);
-    painter.fillRect(i, h - 1 - i, w - 2 * i, 1, bottom_right);
-    painter.fillRect(w - 1 - i, i, 1, h - 2 * i, bottom_right);
-  };
-  for (int i = 0; i < border_width_; ++i) {
-    if (i == 0)
-      ring(i, colors.color(QPalette::Dark), colors.color(QPalette::Light));
-    else if (i == 1)
-      ring(i, colors.color(QPalette::Shadow), colors.color(QPalette::Midlight));
-    else
-      ring(i, colors.color(QPalette::Button), colors.color(QPalette::Button));
-  }
-}
-
-void PictureWidget::PaintPixels(QPainter& painter, const QRect& area) {
-  const QRect frame = DeviceFrame();
-  if (!UpToDate()) Rebuild(frame);
-  if (converted_.isNull() || frame.isEmpty()) return;
   const qreal ratio = devicePixelRatioF();
-  // Drawn one to one in device pixels, so no smoothing can touch a pixel.
-  const QRect device_area =
-      QRect(QPoint(static_cast<int>(std::floor(area.left() * ratio)),
-                   static_cast<int>(std::floor(area.top() * ratio))),
-            QPoint(static_cast<int>(std::ceil((area.right() + 1) * ratio)) - 1,
-                   static_cast<int>(std::ceil((area.bottom() + 1) * ratio)) - 1)) &
-      frame;
-  if (device_area.isEmpty()) return;
-  painter.save();
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  // From here on one unit is one device pixel.
   painter.scale(1.0 / ratio, 1.0 / ratio);
-  painter.drawImage(device_area.topLeft(), converted_, device_area.translated(-frame.topLeft()));
-  painter.restore();
+  const Placement placement = PlacementAt(painter.deviceTransform().map(QPointF(0, 0)));
+  if (!UpToDate() || placement != placement_) Rebuild(placement);
+  const QRectF area = event->rect();
+  const QPointF o = placement.offset;
+  // Every device pixel the area touches, however the window system rounds its edges.
+  const QRect device_area =
+      QRect(QPoint(static_cast<int>(std::floor(area.left() * ratio - o.x())),
+                   static_cast<int>(std::floor(area.top() * ratio - o.y()))),
+            QPoint(static_cast<int>(std::ceil(area.right() * ratio - o.x())) - 1,
+                   static_cast<int>(std::ceil(area.bottom() * ratio - o.y())) - 1)) &
+      converted_.rect();
+  if (device_area.isEmpty()) return;
+  // Drawn one to one on device pixels, so no smoothing can touch a pixel.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(QPointF(device_area.topLeft()) + o, converted_, device_area);
 }
 
 }  // namespace forms::qt

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Shows a picture box's pixel buffer inside a classic sunken 3D border. It keeps the buffer
-// converted and scaled to device pixels between paints, so a frame converts only what changed.
+// Shows a picture box's pixel buffer inside a classic sunken 3D border. Border and buffer are one
+// picture of the widget's logical pixels, kept converted and scaled to device pixels between
+// paints: every device pixel of the widget comes from that one image, so no rounding between
+// logical and device pixels can leave one unpainted, and a frame converts only what changed.
 #pragma once
 
 #include <functional>
@@ -28,21 +30,33 @@ class PictureWidget final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
-  // The drawing area in device pixels of the widget: the frame inside the border.
-  QRect DeviceFrame() const;
+  // Where the widget lies on the device it is painted on: its origin there may fall between two
+  // device pixels, and it covers the device pixels whose centres lie inside it.
+  struct Placement {
+    QPointF offset;  // from the widget's origin to its first device pixel, at most half a pixel
+    QSize size;      // the device pixels it covers
+    bool operator==(const Placement&) const = default;
+  };
+  Placement PlacementAt(QPointF origin) const;
   bool UpToDate() const;
-  // A new size or scale factor: converts the whole buffer again.
-  void Rebuild(const QRect& frame);
-  void PaintBorder(QPainter& painter) const;
-  void PaintPixels(QPainter& painter, const QRect& area);
+  // A new size, scale factor, placement or palette: converts border and buffer again.
+  void Rebuild(const Placement& placement);
+  // The colour of widget pixel (x, y) of the border.
+  QRgb BorderAt(int x, int y) const;
+  // Device pixels to logical ones, rounded outwards.
+  QRect Logical(const QRect& device) const;
 
   const Pixels& pixels_;
   int border_width_;
-  QRect frame_;
+  qreal ratio_ = 0;
+  Placement placement_;
+  QSize buffer_size_;
   NearestScale scale_;
   QImage converted_;
+  bool palette_changed_ = false;
   std::function<PixelRect()> take_drawn_;
 };
 

@@ -46,10 +46,21 @@ void QtPictureBox::Flush() {
   frame_timer_.stop();
   const QRect area = widget_->Convert(TakeDrawn());
   Painted();
-  since_flush_.start();
+  if (timer_drew_) since_timer_paint_.start();
+  timer_drew_ = false;
   // repaint() paints and flushes the backing store before it returns; update() would leave the
   // paint to a later event.
   if (!area.isEmpty()) widget_->repaint(area);
+}
+
+void QtPictureBox::FlushSoon() {
+  frame_timer_.stop();
+  QMetaObject::invokeMethod(
+      widget_,
+      [this] {
+        if (flush_pending_) Flush();
+      },
+      Qt::QueuedConnection);
 }
 
 void QtPictureBox::Refresh() {
@@ -60,20 +71,22 @@ void QtPictureBox::Refresh() {
 }
 
 void QtPictureBox::Changed() {
-  if (flush_pending_) return;
-  flush_pending_ = true;
-  const qint64 since = since_flush_.isValid() ? since_flush_.elapsed() : kFrameMs;
-  if (since >= kFrameMs) {
-    // Queued, so it runs once the handler that draws has returned, before the loop sleeps.
-    QMetaObject::invokeMethod(
-        widget_,
-        [this] {
-          if (flush_pending_) Flush();
-        },
-        Qt::QueuedConnection);
+  const bool timed = TimerTurn::Active();
+  timer_drew_ = timer_drew_ || timed;
+  if (flush_pending_) {
+    // A key's change does not wait for the rest of a frame a timer's change is waiting for.
+    if (!timed && frame_timer_.isActive()) FlushSoon();
   } else {
-    frame_timer_.start(static_cast<int>(kFrameMs - since));
+    flush_pending_ = true;
+    const qint64 since = since_timer_paint_.isValid() ? since_timer_paint_.elapsed() : kFrameMs;
+    if (!timed || since >= kFrameMs)
+      FlushSoon();
+    else
+      frame_timer_.start(static_cast<int>(kFrameMs - since));
   }
+  // The buffer reports a change only once until it is painted: while one waits for its frame,
+  // the next drawing must still be heard, in case a key does it.
+  if (frame_timer_.isActive()) Painted();
 }
 
 void QtPictureBox::AccessibleTextChanged() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "forms/qt/qt_picture_box.h"
 #include "forms/qt/window_exposure.h"
 
 namespace forms::qt {
@@ -50,7 +51,10 @@ void QtTimer::OnTimeout() {
     });
     return;
   }
-  RaiseTimer();
+  {
+    const QtPictureBox::TimerTurn turn;
+    RaiseTimer();
+  }
   if (enabled_ && !timer_.Active()) Start();
 }
 

@@ -10,9 +10,13 @@ import re
 import subprocess
 import sys
 
+NO_DISPLAY = (r"quenda-stapelo: cannot open a window on the display "
+              r"\(neither DISPLAY nor WAYLAND_DISPLAY is set\)\n")
+
 # (arguments, exit code, stream, a pattern the stream must match in full)
 CASES = [
-    (["--help"], 0, "stdout", r"Usage: quenda-stapelo \[options\]\n(.*\n)*.*--version.*\n(.*\n)*"),
+    (["--help"], 0, "stdout",
+     r"Usage: quenda-stapelo \[options\]\n(.*\n)*.*--version.*\n(.*\n)*.*--zoom <FACTOR>.*\n(.*\n)*"),
     (["-h"], 0, "stdout", r"Usage: quenda-stapelo \[options\]\n(.*\n)*"),
     (["--version"], 0, "stdout", r"quenda-stapelo \d+\.\d+(\.\d+)?\n"),
     # Qt's own options, with their values, pass our check and go on to Qt.
@@ -22,10 +26,16 @@ CASES = [
      r"quenda-stapelo: Unknown option 'bogus'\.\nUsage: quenda-stapelo \[options\]\n.*\n"),
     (["stray"], 2, "stderr",
      r"quenda-stapelo: unexpected argument 'stray'\nUsage: quenda-stapelo \[options\]\n"),
-    ([], 1, "stderr",
-     r"quenda-stapelo: cannot open a window on the display "
-     r"\(neither DISPLAY nor WAYLAND_DISPLAY is set\)\n"),
+    ([], 1, "stderr", NO_DISPLAY),
 ]
+# A zoom factor from 1 to 4 is taken and the game goes on to the display; anything else is
+# refused in one line, before any display is tried.
+CASES += [(["--zoom", value], 1, "stderr", NO_DISPLAY) for value in ("1", "1.25", "2", "4")]
+CASES += [(["--zoom=3"], 1, "stderr", NO_DISPLAY)]
+CASES += [(["--zoom", value], 2, "stderr",
+           r"quenda-stapelo: --zoom takes a factor from 1 to 4, such as 2 or 1\.5, not '"
+           + re.escape(value) + r"'\n")
+          for value in ("0.99", "4.01", "0", "-2", "two", "2x", "", "nan", "inf")]
 
 
 def main():

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "forms/qt/color_convert.h"
+#include "forms/qt/nearest_scale.h"
 #include "tests/qt/test_forms.h"
 
 namespace forms::qt {
@@ -113,25 +114,74 @@ TEST_F(PictureBoxTest, ABurstOfDrawingPaintsOnceAFrameButRefreshPaintsAtOnce) {
 }
 
 // Posted events are what the loop delivers before it next sleeps; no timer runs in between.
-TEST_F(PictureBoxTest, AChangeAfterAnIdleFrameIsPaintedBeforeTheLoopSleepsAndTheNextWaitsAFrame) {
-  main_.OnKeyDown([this](int, int) {
-    picture_.Box(0, 0, 11, 7, kRed);
-    EXPECT_EQ(counter_.paints, 0) << "painted inside the key handler";
-  });
+TEST_F(PictureBoxTest, ATimersChangesArePaintedAtMostOnceAFrame) {
   QTest::qWait(40);
   counter_.paints = 0;
   counter_.at.clear();
-  QTest::keyClick(main_.Window(), Qt::Key_Left);
+  {
+    const QtPictureBox::TimerTurn turn;
+    picture_.Box(0, 0, 11, 7, kRed);
+    EXPECT_EQ(counter_.paints, 0) << "painted inside the timer's handler";
+  }
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(counter_.paints, 1) << "the change after an idle frame waited for a timer";
   EXPECT_EQ(OnScreen().pixel(5, 5), ToQRgb(kRed));
 
-  picture_.Box(0, 0, 11, 7, kBlue);
+  {
+    const QtPictureBox::TimerTurn turn;
+    picture_.Box(0, 0, 11, 7, kBlue);
+  }
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(counter_.paints, 1) << "a second paint within the same frame";
   ASSERT_TRUE(QTest::qWaitFor([&] { return counter_.paints == 2; }, 5000));
   EXPECT_GE(counter_.at[1] - counter_.at[0], kTimerResolutionMs * 1'000'000LL);
   EXPECT_EQ(OnScreen().pixel(5, 5), ToQRgb(kBlue));
+}
+
+// Right after a fall step has been painted, and while a timer's change waits for its frame, a
+// key's change is still painted before the loop sleeps.
+TEST_F(PictureBoxTest, AKeysChangeIsNeverHeldBackByTheFrame) {
+  auto timer = runtime_.CreateTimer(16);
+  int ticks = 0;
+  bool tick_paced = false;
+  bool key_shown_at_once = false;
+  bool key_shown_over_waiting_tick = false;
+  main_.OnKeyDown([this](int, int) { picture_.Box(0, 0, 11, 7, kGreen); });
+  timer->OnTimer([&] {
+    tick_paced = QtPictureBox::TimerTurn::Active();
+    ++ticks;
+    picture_.Box(0, 0, 11, 7, kRed);
+    if (ticks > 1) return;
+    // Queued after the tick's own paint.
+    QMetaObject::invokeMethod(
+        widget_,
+        [&] {
+          const int before = counter_.paints;
+          QTest::keyClick(main_.Window(), Qt::Key_Left);
+          QCoreApplication::sendPostedEvents();
+          key_shown_at_once =
+              counter_.paints == before + 1 && OnScreen().pixel(5, 5) == ToQRgb(kGreen);
+          // A second tick's change within the frame waits; a key after it does not.
+          {
+            const QtPictureBox::TimerTurn turn;
+            picture_.Box(0, 0, 11, 7, kBlue);
+          }
+          QCoreApplication::sendPostedEvents();
+          QTest::keyClick(main_.Window(), Qt::Key_Left);
+          QCoreApplication::sendPostedEvents();
+          key_shown_over_waiting_tick =
+              counter_.paints == before + 2 && OnScreen().pixel(5, 5) == ToQRgb(kGreen);
+        },
+        Qt::QueuedConnection);
+  });
+  QTest::qWait(40);
+  counter_.paints = 0;
+  timer->SetEnabled(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 5000));
+  timer->SetEnabled(false);
+  EXPECT_TRUE(tick_paced) << "a timer's handler ran outside the timer's turn";
+  EXPECT_TRUE(key_shown_at_once) << "a key right after a timer's paint waited for the frame";
+  EXPECT_TRUE(key_shown_over_waiting_tick) << "a key waited behind a timer's waiting change";
 }
 
 // Only what changed is painted, and the rest of the screen keeps what it showed.
@@ -159,6 +209,45 @@ TEST_F(PictureBoxTest, AFramePaintsOnlyTheChangedPartOfTheBuffer) {
   EXPECT_EQ(shown.pixel(2 + 4, 2 + 4), ToQRgb(kBlue));
   EXPECT_EQ(shown.pixel(2 + 0, 2 + 0), ToQRgb(kRed));
   EXPECT_EQ(shown.pixel(2 + 11, 2 + 7), ToQRgb(kRed));
+}
+
+// A paint for part of the widget, as an expose of part of the window gives, finds changes the
+// frame has not shown yet: it shows them all, not only those inside the exposed part.
+TEST_F(PictureBoxTest, APartialPaintStillBringsTheWholeChangeToTheScreen) {
+  picture_.Box(0, 0, 11, 7, kRed);
+  QTest::qWait(40);
+  picture_.Box(0, 0, 0, 0, kBlue);
+  picture_.Box(11, 7, 11, 7, kBlue);
+  widget_->repaint(QRect(2, 2, 1, 1));
+  EXPECT_EQ(OnScreen().pixel(2, 2), ToQRgb(kBlue)) << "the exposed part";
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return OnScreen().pixel(2 + 11, 2 + 7) == ToQRgb(kBlue); }, 1000))
+      << "the change outside the exposed part never reached the screen";
+}
+
+// Every device pixel shows the source pixel under its centre, (2d + 1) * S / 2D rounded down.
+TEST(NearestScale, SamplesTheSourcePixelUnderEachDevicePixelsCentre) {
+  const struct {
+    int source, device;
+    std::vector<int> shown;
+  } cases[] = {
+      {4, 6, {0, 1, 1, 2, 3, 3}},     // 1.5; sampling at the corner would give 0, 0, 1, 2, 2, 3
+      {4, 5, {0, 1, 2, 2, 3}},        // 1.25; at the corner 0, 0, 1, 2, 3
+      {3, 7, {0, 0, 1, 1, 1, 2, 2}},  // 2.33
+      {2, 4, {0, 0, 1, 1}},           // a whole factor: even blocks
+      {5, 3, {0, 2, 4}},              // shrinking skips pixels evenly
+      {1, 3, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const NearestScale across(QSize(c.source, 1), QSize(c.device, 1));
+    const NearestScale down(QSize(1, c.source), QSize(1, c.device));
+    for (int d = 0; d < c.device; ++d) {
+      EXPECT_EQ(across.SourceX(d), c.shown[static_cast<std::size_t>(d)])
+          << c.source << " to " << c.device << ", device column " << d;
+      EXPECT_EQ(down.SourceY(d), c.shown[static_cast<std::size_t>(d)])
+          << c.source << " to " << c.device << ", device row " << d;
+    }
+  }
 }
 
 }  // namespace

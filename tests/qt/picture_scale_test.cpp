@@ -10,6 +10,9 @@
 #include <map>
 #include <vector>
 
+#include <QApplication>
+#include <QBackingStore>
+#include <QPaintEvent>
 #include <QTest>
 
 #include "forms/qt/color_convert.h"
@@ -20,7 +23,13 @@
 namespace forms::qt {
 namespace {
 
+// Qt keeps the factor in fixed point: 1.05 becomes 1.0499878.
 qreal Factor() {
+  const QWidget probe;
+  return probe.devicePixelRatioF();
+}
+
+qreal AskedFactor() {
   return qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
 }
 
@@ -76,33 +85,143 @@ void ExpectNearestFill(const QImage& shown, const QRect& frame, QSize source) {
       ScaledNearest(DistinctImage(source), frame.size()).convertToFormat(QImage::Format_RGB32));
 }
 
-TEST(PictureScale, ThePlayfieldFillsItsFrameByNearestNeighbour) {
-  QtRuntime runtime;
-  auto form = runtime.CreateForm(testing::MainLayout(), nullptr);
-  QtForm& main = testing::AsQt(*form);
-  testing::ShowActive(main);
-  QtPictureBox& picture = main.GetPicture("Picture1");
-  ASSERT_DOUBLE_EQ(picture.Widget()->devicePixelRatioF(), Factor());
-  const int w = picture.Buffer().Width();
-  const int h = picture.Buffer().Height();
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const QRgb c = Distinct(x, y);
-      picture.Box(x, y, x, y, RGB(qRed(c), qGreen(c), qBlue(c)));
+// The picture box at the game's size, shown in its window.
+class PlayfieldScale : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::ShowActive(main_);
+    picture_.SetOuterSize(85, 160);
+    for (int y = 0; y < picture_.Buffer().Height(); ++y)
+      for (int x = 0; x < picture_.Buffer().Width(); ++x) picture_.Box(x, y, x, y, Pattern(x, y));
+    picture_.Refresh();
+    ASSERT_NEAR(Factor(), AskedFactor(), 1e-4);
+    ASSERT_EQ(widget_->devicePixelRatioF(), Factor());
+  }
+
+  // Neighbouring pixels always differ, so a shifted or stale pixel shows.
+  static ColorRef Pattern(int x, int y) {
+    return RGB((37 * x + 11 * y) & 0xff, (53 * y + 5 * x) & 0xff, (7 * x * y + 90) & 0xff);
+  }
+
+  // The widget in logical pixels: the sunken two-ring border around the buffer as it is now.
+  QImage Logical() const {
+    const QPalette& colors = widget_->palette();
+    const int w = widget_->width();
+    const int h = widget_->height();
+    QImage image(w, h, QImage::Format_RGB32);
+    const struct {
+      QPalette::ColorRole top_left, bottom_right;
+    } rings[] = {{QPalette::Dark, QPalette::Light}, {QPalette::Shadow, QPalette::Midlight}};
+    for (int i = 0; i < 2; ++i) {
+      const QRgb tl = colors.color(rings[i].top_left).rgb();
+      const QRgb br = colors.color(rings[i].bottom_right).rgb();
+      for (int x = i; x < w - i; ++x) {
+        image.setPixel(x, i, x < w - 1 - i ? tl : br);
+        image.setPixel(x, h - 1 - i, br);
+      }
+      for (int y = i; y < h - i; ++y) {
+        image.setPixel(i, y, y < h - 1 - i ? tl : br);
+        image.setPixel(w - 1 - i, y, br);
+      }
     }
+    for (int y = 0; y < picture_.Buffer().Height(); ++y)
+      for (int x = 0; x < picture_.Buffer().Width(); ++x)
+        image.setPixel(x + 2, y + 2, ToQRgb(picture_.Buffer().At(x, y)));
+    return image;
+  }
 
-  const QImage shown = picture.Widget()->grab().toImage();
-  ASSERT_EQ(shown.size(), QSize(Device(16), Device(12)));
-  const QRect frame(QPoint(Device(2), Device(2)), QPoint(Device(14) - 1, Device(10) - 1));
-  ExpectNearestFill(shown, frame, QSize(w, h));
+  // What the window's backing store holds at the widget's place, in device pixels. (A screen
+  // grab on this platform stops at the window's logical size.)
+  QImage OnScreen() const {
+    QPaintDevice* store = main_.Window()->backingStore()->paintDevice();
+    if (store->devType() != QInternal::Image) return {};
+    return static_cast<QImage*>(store)->copy(InWindow()).convertToFormat(QImage::Format_RGB32);
+  }
 
-  // The border keeps its colours right up to the frame.
-  const QPalette& colors = picture.Widget()->palette();
-  EXPECT_EQ(shown.pixel(0, shown.height() / 2), colors.color(QPalette::Dark).rgb());
-  EXPECT_EQ(shown.pixel(shown.width() - 1, shown.height() / 2),
-            colors.color(QPalette::Light).rgb());
-  EXPECT_EQ(shown.pixel(frame.left() - 1, shown.height() / 2),
-            colors.color(QPalette::Shadow).rgb());
+  // Says where the first wrong device pixel is, rather than dumping two images.
+  static ::testing::AssertionResult SamePixels(const QImage& shown, const QImage& expected) {
+    if (shown.size() != expected.size())
+      return ::testing::AssertionFailure() << "size " << shown.width() << "x" << shown.height();
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (shown.pixel(x, y) != expected.pixel(x, y))
+          return ::testing::AssertionFailure()
+                 << "device pixel " << x << "," << y << " is " << std::hex << shown.pixel(x, y)
+                 << ", expected " << expected.pixel(x, y);
+    return ::testing::AssertionSuccess();
+  }
+
+  // The device pixels whose centres lie inside the widget; its origin in the window need not fall
+  // on a device pixel.
+  QRect InWindow() const {
+    const QRect logical(widget_->mapTo(main_.Window(), QPoint(0, 0)), widget_->size());
+    return QRect(logical.topLeft() * Factor(),
+                 (logical.bottomRight() + QPoint(1, 1)) * Factor() - QPoint(1, 1));
+  }
+
+  QImage Expected(QSize device) const {
+    return ScaledNearest(Logical(), device).convertToFormat(QImage::Format_RGB32);
+  }
+
+  QtRuntime runtime_;
+  std::unique_ptr<Form> form_ = runtime_.CreateForm(testing::MainLayout(), nullptr);
+  QtForm& main_ = testing::AsQt(*form_);
+  QtPictureBox& picture_ = main_.GetPicture("Picture1");
+  QWidget* widget_ = picture_.Widget();
+};
+
+TEST_F(PlayfieldScale, EveryDevicePixelOfTheWidgetShowsBorderOrBufferByNearestNeighbour) {
+  EXPECT_TRUE(SamePixels(widget_->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                         Expected(widget_->size() * Factor())))
+      << "a grab at " << Factor();
+  EXPECT_TRUE(SamePixels(OnScreen(), Expected(InWindow().size()))) << "the window at " << Factor();
+}
+
+// Small changes at every offset within a few cells, at the edges and in the middle: each frame
+// must bring every device pixel that shows a changed pixel to the screen, with no seam of old
+// pixels beside it, whatever the rounding at this factor.
+TEST_F(PlayfieldScale, AFrameLeavesNoOldPixelAtTheEdgeOfWhatChanged) {
+  const int w = picture_.Buffer().Width();
+  const int h = picture_.Buffer().Height();
+  struct RectSpy : QObject {
+    QRect painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted |= static_cast<QPaintEvent*>(event)->rect();
+      return false;
+    }
+  } spy;
+  widget_->installEventFilter(&spy);
+  const QRect in_window = InWindow();
+  const NearestScale scale(widget_->size(), in_window.size());
+  // From the widget's logical origin to its first device pixel.
+  const QPointF offset = QPointF(in_window.topLeft()) -
+                         QPointF(widget_->mapTo(main_.Window(), QPoint(0, 0))) * Factor();
+  const bool fractional = Factor() != std::floor(Factor());
+  int round = 0;
+  for (int top : {0, 1, 2, 3, 4, 5, 6, 7, 77, h - 2})
+    for (int left : {0, 1, 2, 3, 4, 5, 6, 7, 40, w - 2}) {
+      const int right = std::min(left + 1 + round % 3, w - 1);
+      const int bottom = std::min(top + round % 2, h - 1);
+      picture_.Box(left, top, right, bottom, RGB(255 - round, round, 255));
+      ++round;
+      spy.painted = QRect();
+      picture_.Refresh();
+      // The repainted area reaches a device pixel beyond what changed at a fractional factor, in
+      // case the window system rounds the area's edges inwards.
+      const QRect changed =
+          scale.DeviceRect(QRect(QPoint(left + 2, top + 2), QPoint(right + 2, bottom + 2)));
+      const int margin = fractional ? 1 : 0;
+      const QRectF painted(QPointF(spy.painted.topLeft()) * Factor() - offset,
+                           QSizeF(spy.painted.size()) * Factor());
+      EXPECT_TRUE(painted.contains(QRectF(changed.adjusted(-margin, -margin, margin, margin))
+                                       .intersected(QRectF(QPointF(0, 0), in_window.size()))))
+          << "repainted " << painted.left() << "," << painted.top() << " to " << painted.right()
+          << "," << painted.bottom() << " for device pixels " << changed.left() << ","
+          << changed.top() << " to " << changed.right() << "," << changed.bottom();
+      ASSERT_TRUE(SamePixels(OnScreen(), Expected(InWindow().size())))
+          << "after a box " << left << "," << top << " to " << right << "," << bottom << " at "
+          << Factor();
+    }
 }
 
 TEST(PictureScale, TheLogoIsScaledTheSameWay) {
