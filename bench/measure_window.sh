@@ -14,7 +14,8 @@
 #   demo steps per second: the demo is started over (About, then Return) and its first drops are
 #             timed on their way down, one row per step (bench/x_probe.py, from window dumps);
 #   key to screen: Left and Right in turn through XTest during the game, each timed until the
-#             window's pixels next change (XDamage), median of 40 presses;
+#             window's pixels next change (XDamage), median of 40 presses: after an idle frame,
+#             and sent a millisecond after a fall step has changed the window;
 #   the floor for the demo: CPU and wake-ups of the bare window while it repaints an area of the
 #             playfield's drawing size every 16 ms (bare_qt_window --repaint-area), mapped.
 # Usage: bench/measure_window.sh [game binary] [bare window binary]
@@ -184,6 +185,7 @@ phases() {
     read -r "result[$key,cpu_game]" "result[$key,wake_game]" < <(phase "$child")
     xdotool windowfocus --sync "$window"
     result[$key,latency]=$(python3 "$probe" latency "$window" "$key_presses")
+    result[$key,latency_step]=$(python3 "$probe" latency-after-step "$window" "$key_presses")
   fi
   kill "$child"
   wait "$app_pid" 2>/dev/null || true  # /usr/bin/time reports the signal and still writes the figures
@@ -240,6 +242,7 @@ row "CPU, % of one core, game at 700 ms (${phase_s} s)" cpu_game
 row "wake-ups/s, game at 700 ms" wake_game
 row "demo steps/s" steps
 row "key to screen, ms (median of $key_presses)" latency
+row "key to screen right after a fall step, ms" latency_step
 printf "%-${w}s %14s %16s\n" "own first painted frame, ms after main" "-" "$bare_frame"
 printf "%-${w}s %14s %16s\n" "CPU, % of one core, repainting 106x156 every 16 ms" "-" "$floor_cpu"
 printf "%-${w}s %14s %16s\n" "wake-ups/s, repainting 106x156 every 16 ms" "-" "$floor_wake"

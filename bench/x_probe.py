@@ -5,6 +5,9 @@
   x_probe.py latency WINDOW PRESSES   key to screen: sends Left and Right in turn through XTest
                                       and times each until the window's pixels next change
                                       (XDamage); prints the median in milliseconds
+  x_probe.py latency-after-step WINDOW PRESSES
+                                      the same, each press sent a millisecond after a fall step
+                                      has changed the window, within the step's display frame
   x_probe.py demo-steps WINDOW        the game's demo steps per second: starts the demo over
                                       (About, then Return) and times its first drops on their
                                       way down, one row per step, from window dumps
@@ -114,6 +117,27 @@ def Latency(window, presses):
     print(f"{statistics.median(samples):.2f}")
 
 
+def LatencyAfterStep(window, presses):
+    damage = Damage(window)
+    samples = []
+    for i in range(presses):
+        time.sleep(0.12)
+        damage.Drain()
+        # The next change with no key pressed is a fall step (700 ms apart during a game).
+        if damage.Next(2.0) is None:
+            continue
+        time.sleep(0.001)  # the rest of the step's own drawing
+        damage.Drain()
+        sent = time.monotonic()
+        damage.Key("Left" if i % 2 == 0 else "Right")
+        seen = damage.Next(1.0)
+        if seen is not None:
+            samples.append((seen - sent) * 1000.0)
+    if not samples:
+        sys.exit("x_probe: no key press after a fall step changed the window")
+    print(f"{statistics.median(samples):.2f}")
+
+
 def DemoSteps(window):
     from game_e2e_test import ROWS, Screen  # noqa: E402  the e2e test's screen reader
 
@@ -168,6 +192,8 @@ def main():
     command, window = sys.argv[1], int(sys.argv[2], 0)
     if command == "latency":
         Latency(window, int(sys.argv[3]))
+    elif command == "latency-after-step":
+        LatencyAfterStep(window, int(sys.argv[3]))
     elif command == "demo-steps":
         DemoSteps(window)
     else:

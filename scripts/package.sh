@@ -5,7 +5,7 @@
 # DEB_BUILD_OPTIONS passes through (nocheck skips the tests at build time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --test
 
 version=$(sed -n 's/^project(QuendaStapelo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 changelog=$(dpkg-parsechangelog -S Version)
@@ -28,6 +28,7 @@ else
 fi
 
 jobs=${JOBS:-$(nproc)}
-export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} parallel=$jobs"
+# Space-separated, with no leading space for dpkg to warn about.
+export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$jobs"
 (cd "$src" && dpkg-buildpackage -us -uc -b)
 ls "$out"/*.deb

@@ -9,7 +9,7 @@ set -euo pipefail
 factor=${1:-}
 cd "$(dirname "$0")/.."
 . scripts/lib/private_xvfb.sh
-scripts/setup.sh
+scripts/setup.sh --test
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target quenda-stapelo
 game=build/release/app/quenda-stapelo

@@ -1,18 +1,41 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what the build and the tests need from Debian's packages, when it is missing.
+# Installs Debian's packages that are missing: with no argument what building and playing the
+# game need (scripts/run.sh), with --test also what the tests, the benchmarks and the package
+# need (scripts/test.sh, scripts/package.sh). --list prints the packages instead.
 # Safe to run again: with everything present it only checks, quietly.
 set -euo pipefail
 
-packages=(
-  g++ cmake make pkg-config
+# Building and playing: the compiler, CMake, Qt, the fonts and Qt's Wayland plugin.
+play_packages=(
+  g++ cmake make
   qt6-base-dev fonts-dejavu-core fonts-liberation2
+  qt6-wayland
+)
+# The tests, the benchmarks and the package: test frameworks, display servers and their tools,
+# the accessibility bus, the packaging and validation tools.
+test_packages=(
+  pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps x11-utils
   dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream
-  weston qt6-wayland
+  weston
   dbus-daemon at-spi2-core python3-pyatspi
 )
+
+list=0
+packages=("${play_packages[@]}")
+for argument in "$@"; do
+  case "$argument" in
+    --test) packages+=("${test_packages[@]}") ;;
+    --list) list=1 ;;
+    *) echo "usage: scripts/setup.sh [--test] [--list]" >&2; exit 2 ;;
+  esac
+done
+if [ "$list" -eq 1 ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -6,7 +6,7 @@
 # distribution would install it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --test
 jobs=${JOBS:-$(nproc)}
 # Here the display tools are installed, so the display tests must run, not skip.
 export QUENDA_REQUIRE_DISPLAY_TESTS=1

@@ -114,7 +114,12 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
   // From here on one unit is one device pixel.
   painter.scale(1.0 / ratio, 1.0 / ratio);
   const Placement placement = PlacementAt(painter.deviceTransform().map(QPointF(0, 0)));
-  if (!UpToDate() || placement != placement_) Rebuild(placement);
+  if (!UpToDate() || placement != placement_) {
+    // Moved between device pixels, or painted elsewhere (a grab): all of it is new here.
+    const bool moved = !placement_.size.isEmpty() && placement != placement_;
+    Rebuild(placement);
+    if (moved && !event->rect().contains(rect())) update();
+  }
   const QRectF area = event->rect();
   const QPointF o = placement.offset;
   // Every device pixel the area touches, however the window system rounds its edges.

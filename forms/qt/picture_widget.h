@@ -13,8 +13,6 @@
 #include "forms/pixels.h"
 #include "forms/qt/nearest_scale.h"
 
-class QPainter;
-
 namespace forms::qt {
 
 class PictureWidget final : public QWidget {

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// --zoom: a valid factor multiplies the scale factor of the display about to open, on top of one
+// the user set; once the display is open the environment is as it was, so that a program the
+// game starts does not open zoomed; an invalid factor ends the program with the usage code and
+// changes nothing.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include "app/command_line.h"
+
+namespace app {
+namespace {
+
+constexpr char kScale[] = "QT_SCALE_FACTOR";
+
+std::optional<int> Read(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "quenda-stapelo");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return ReadCommandLine(static_cast<int>(arguments.size()), argv.data());
+}
+
+struct ZoomCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* before;  // QT_SCALE_FACTOR as the user left it; nullptr for unset
+  std::optional<int> exit_code;
+  const char* opening;  // QT_SCALE_FACTOR while the display opens
+};
+
+void PrintTo(const ZoomCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Zoom : public ::testing::TestWithParam<ZoomCase> {
+ protected:
+  void TearDown() override { qunsetenv(kScale); }
+};
+
+TEST_P(Zoom, SetsTheScaleForTheDisplayOnlyAndPutsTheUsersBack) {
+  const ZoomCase& c = GetParam();
+  if (c.before != nullptr)
+    qputenv(kScale, c.before);
+  else
+    qunsetenv(kScale);
+  EXPECT_EQ(Read(c.arguments), c.exit_code);
+  if (c.opening != nullptr) {
+    ASSERT_TRUE(qEnvironmentVariableIsSet(kScale));
+    EXPECT_EQ(qgetenv(kScale), QByteArray(c.opening));
+  } else {
+    EXPECT_FALSE(qEnvironmentVariableIsSet(kScale));
+  }
+  RestoreScaleEnvironment();
+  if (c.before != nullptr)
+    EXPECT_EQ(qgetenv(kScale), QByteArray(c.before));
+  else
+    EXPECT_FALSE(qEnvironmentVariableIsSet(kScale));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Factors, Zoom,
+    ::testing::Values(ZoomCase{"Two", {"--zoom", "2"}, nullptr, std::nullopt, "2"},
+                      ZoomCase{"OneAndAQuarter", {"--zoom=1.25"}, nullptr, std::nullopt, "1.25"},
+                      ZoomCase{"FourIsTheLargest", {"--zoom", "4"}, nullptr, std::nullopt, "4"},
+                      ZoomCase{"OnTopOfTheUsersFactor", {"--zoom", "2"}, "1.5", std::nullopt, "3"},
+                      ZoomCase{"OneChangesNothing", {"--zoom", "1"}, "1.5", std::nullopt, "1.5"},
+                      ZoomCase{"NoZoomKeepsTheUsersFactor", {}, "1.5", std::nullopt, "1.5"},
+                      ZoomCase{"AboveFourIsRefused", {"--zoom", "4.5"}, "1.5", kExitUsage, "1.5"},
+                      ZoomCase{
+                          "BelowOneIsRefused", {"--zoom", "0.5"}, nullptr, kExitUsage, nullptr},
+                      ZoomCase{"TextIsRefused", {"--zoom", "large"}, nullptr, kExitUsage, nullptr}),
+    [](const ::testing::TestParamInfo<ZoomCase>& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace app
