@@ -99,23 +99,25 @@ class Case:
     def CloseBox(self):
         self.session.CloseRequest(self.window)
 
-    def OtherProtocolsThenCloseBox(self):
+    def OtherProtocolThenCloseBox(self, protocol):
         """WM_TAKE_FOCUS and _NET_WM_PING, which a window manager sends to any window that
-        lists them, leave the game running: a key pressed after them still works, and the game
-        is still there a whole exit limit later. Then the close request ends it."""
-        self.session.SendProtocol(self.window, "WM_TAKE_FOCUS")
-        self.session.SendProtocol(self.window, "_NET_WM_PING", 0, int(self.window))
-        # Ctrl+B after the messages: on Break in a game, a new game in the demo. Either shows
-        # only once the game has read the messages before it.
+        lists them, leave the game running: a key pressed after one still works, and the game is
+        still there a whole exit limit later. Then the close request ends it. Returns when that
+        was sent."""
+        data = (0, int(self.window)) if protocol == "_NET_WM_PING" else ()
+        self.session.SendProtocol(self.window, protocol, *data)
+        # Ctrl+B after the message: on Break in a game, a new game in the demo. Either shows
+        # only once the game has read the message before it.
         label = self.player.LabelTextWidth(self.player.Take())
         self.player.Keys("ctrl+b" if label == 0 else "ctrl+n")
-        self.player.Poll("the game to answer a key after WM_TAKE_FOCUS and _NET_WM_PING",
+        self.player.Poll(f"the game to answer a key after {protocol}",
                          lambda shot: True if self.player.LabelTextWidth(shot) != label else None)
         if Exited(self.game, EXIT_LIMIT_S):
-            raise StepFailed(f"the game ended after WM_TAKE_FOCUS and _NET_WM_PING, status "
+            raise StepFailed(f"the game ended after {protocol}, status "
                              f"{self.game.process.wait()}")
-        self.session.Focus(self.window)
+        sent = time.monotonic()
         self.CloseBox()
+        return sent
 
     def DestroyWindow(self):
         self.session.DestroyWindow(self.window)
@@ -138,9 +140,7 @@ class Case:
     def ExitAfter(self, how):
         """Ends the game one way and returns its exit status and the seconds it took."""
         sent = time.monotonic()
-        how(self)
-        if how == Case.OtherProtocolsThenCloseBox:
-            sent = time.monotonic()  # the close request was the last thing sent
+        sent = how(self) or sent  # a way that sends more than one thing says when it ended
         exited = Exited(self.game, 5)
         took = time.monotonic() - sent
         status = self.game.process.wait() if exited else None
@@ -172,7 +172,10 @@ STATES = {
 
 WAYS = {
     "close request": Case.CloseBox,
-    "WM_TAKE_FOCUS and _NET_WM_PING, then the close request": Case.OtherProtocolsThenCloseBox,
+    "WM_TAKE_FOCUS, then the close request":
+        lambda case: case.OtherProtocolThenCloseBox("WM_TAKE_FOCUS"),
+    "_NET_WM_PING, then the close request":
+        lambda case: case.OtherProtocolThenCloseBox("_NET_WM_PING"),
     "window destroyed": Case.DestroyWindow,
     "SIGTERM": Case.Term,
     "SIGINT": Case.Int,
@@ -186,8 +189,8 @@ WAYS = {
 # they come once or twice.
 CASES = (
     [("close request", state) for state in STATES]
-    + [("WM_TAKE_FOCUS and _NET_WM_PING, then the close request", state)
-       for state in ("demo", "running")]
+    + [(f"{protocol}, then the close request", state)
+       for protocol in ("WM_TAKE_FOCUS", "_NET_WM_PING") for state in ("demo", "running")]
     + [("window destroyed", state)
        for state in ("demo", "running", "New Game box", "Stop Game box", "Info dialog")]
     + [("SIGTERM", state) for state in ("demo", "running", "Stop Game box", "Info dialog")]
