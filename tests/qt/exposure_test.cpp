@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <ostream>
 
 #include "forms/qt/qt_runtime.h"
 #include "forms/qt/qt_timer.h"
@@ -56,6 +57,10 @@ const OffScreenCase kOffScreenCases[] = {
      [](QtForm&) { ASSERT_TRUE(AnyChildWindowExposed()); },
      [](QtForm& main) { testing::ShowActive(main); }},
 };
+
+void PrintTo(const OffScreenCase& way, std::ostream* out) {
+  *out << way.name;
+}
 
 class RestingTimer : public ::testing::TestWithParam<OffScreenCase> {};
 
