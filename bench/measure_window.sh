@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the real game window against a bare Qt window of the same client size, on a private
-# Xvfb display, and prints both side by side:
+# X display (tests/e2e/support/with_display.py), and prints both side by side:
 #   start-up: from launch until the window is viewable, median of 5 launches after one warm-up
 #             (polled with xdotool, so a few milliseconds of polling granularity), and from
 #             launch until the first painted frame is flushed to the window (bench/first_frame.py,
@@ -37,7 +37,7 @@ key_presses=40
 timeout_s=20
 probe="$root/bench/x_probe.py"
 
-for tool in Xvfb xdotool /usr/bin/time python3; do
+for tool in xdotool /usr/bin/time python3; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done
 
@@ -46,35 +46,19 @@ if [[ ! -x "$bare" ]]; then
     cmake --build --preset release -j --target bare_qt_window >/dev/null)
 fi
 
-# A display number nobody holds.
-display=""
-for n in $(seq 90 199); do
-  if [[ ! -e "/tmp/.X11-unix/X$n" && ! -e "/tmp/.X$n-lock" ]]; then
-    display=$n
-    break
-  fi
-done
-[[ -n "$display" ]] || { echo "no free display between :90 and :199" >&2; exit 2; }
-
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+# Everything below runs on a private X display (DISPLAY, XDG_RUNTIME_DIR and a session bus of
+# its own, QT_QPA_PLATFORM=xcb), which ends with this script.
+if [[ -z "${QUENDA_PRIVATE_DISPLAY:-}" ]]; then
+  exec python3 "$root/tests/e2e/support/with_display.py" --screen 1024x768x24 -- \
+    "$root/bench/measure_window.sh" "$game" "$bare"
+fi
 app_pid=""
 scratch="$(mktemp -d)"
 cleanup() {
   if [[ -n "$app_pid" ]] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid" 2>/dev/null || true; fi
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-
-export DISPLAY=":$display"
-export QT_QPA_PLATFORM=xcb
-for _ in $(seq 1 200); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.05
-done
-xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "Xvfb :$display did not come up" >&2; exit 2; }
 
 now_ns() { date +%s%N; }
 
@@ -225,7 +209,7 @@ else
 fi
 
 w=52
-printf "\n%-${w}s %14s %16s\n" "on Xvfb :$display, 1024x768x24" "game" "bare Qt window"
+printf "\n%-${w}s %14s %16s\n" "on Xvfb $DISPLAY, 1024x768x24" "game" "bare Qt window"
 row() {
   local label="$1" key="$2" game_value="-"
   ((have_game)) && game_value="${result[game,$key]:--}"

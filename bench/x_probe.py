@@ -139,7 +139,8 @@ def LatencyAfterStep(window, presses):
 
 
 def DemoSteps(window):
-    from game_e2e_test import ROWS, Screen  # noqa: E402  the e2e test's screen reader
+    from support.board import ROWS, Playfield  # noqa: E402  the e2e tests' screen reader
+    from support.picture import Picture  # noqa: E402
 
     env = dict(os.environ)
 
@@ -153,8 +154,13 @@ def DemoSteps(window):
                               text=True).stdout.split()
 
     with tempfile.TemporaryDirectory() as tmp:
-        screen = Screen(str(window), env, tmp, tmp)
-        screen.Take()
+        dump = os.path.join(tmp, "window.xwd")
+
+        def Take():
+            subprocess.run(["xwd", "-silent", "-id", str(window), "-out", dump], env=env,
+                           check=True, timeout=20)
+            return Picture.FromXwd(dump)
+        playfield = Playfield(Take())
         Xdotool("windowfocus", "--sync", str(window))
         Xdotool("key", "ctrl+a")
         deadline = time.monotonic() + 10
@@ -168,7 +174,7 @@ def DemoSteps(window):
         deadline = time.monotonic() + 15
         while time.monotonic() < deadline:
             before = time.monotonic()
-            cells = screen.Cells(screen.Take())
+            cells = playfield.Cells(Take())
             taken = (before + time.monotonic()) / 2
             lowest = max((y for _, y in cells), default=0)
             if lowest == ROWS:

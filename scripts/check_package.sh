@@ -7,7 +7,6 @@
 # CI calls this right after the test suite, so it builds with DEB_BUILD_OPTIONS=nocheck.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/lib/private_xvfb.sh
 
 app_id=$(sed -n 's/^set(QUENDA_APP_ID "\(.*\)")$/\1/p' CMakeLists.txt)
 version=$(sed -n 's/^project(QuendaStapelo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -74,20 +73,18 @@ export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
 
-step "X11: the unpacked game under Xvfb"
-start_private_xvfb "$work/xvfb.log" || fail "no free X display for Xvfb"
-DISPLAY=$display QT_QPA_PLATFORM=xcb "$game" >"$work/x11.log" 2>&1 &
-x11_game=$!
-pids+=("$x11_game")
-window=$(DISPLAY=$display timeout 30 xdotool search --sync --onlyvisible --name '^Quenda Stapelo$' |
-  head -n 1) || true
-[ -n "$window" ] || { cat "$work/x11.log" >&2; fail "no game window on X11"; }
-eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$window")"
+step "X11: the unpacked game on a private X display"
+# The game's geometry, read on a display of its own that ends with the command.
+geometry=$(GAME=$game LOG=$work/x11.log python3 tests/e2e/support/with_display.py -- bash -c '
+  "$GAME" >"$LOG" 2>&1 &
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name "^Quenda Stapelo\$" | head -n 1)
+  [ -n "$window" ] && xdotool getwindowgeometry --shell "$window"') ||
+  { cat "$work/x11.log" >&2; fail "no game window on X11"; }
+eval "$geometry"
 step "X11 window ${WIDTH}x${HEIGHT}"
 [ "$WIDTH" -eq "$client_width" ] && [ "$HEIGHT" -gt "$client_height" ] ||
   fail "the X11 window is ${WIDTH}x${HEIGHT}, not $client_width wide and taller than $client_height"
 x11_height=$HEIGHT
-kill "$x11_game"
 
 step "Wayland: the unpacked game under a headless weston"
 socket=quenda-check-$$

@@ -8,10 +8,14 @@
 set -euo pipefail
 factor=${1:-}
 cd "$(dirname "$0")/.."
-. scripts/lib/private_xvfb.sh
-scripts/setup.sh --test
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target quenda-stapelo
+# Built first, then run again on a private X display (DISPLAY, XDG_RUNTIME_DIR and a session bus
+# of its own, the desktop's display variables removed), which ends with this script.
+if [ -z "${QUENDA_PRIVATE_DISPLAY:-}" ]; then
+  scripts/setup.sh --test
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "$(nproc)" --target quenda-stapelo
+  exec python3 tests/e2e/support/with_display.py -- "$PWD/scripts/screenshot.sh" "$@"
+fi
 game=build/release/app/quenda-stapelo
 
 work=$(mktemp -d)
@@ -23,9 +27,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_private_xvfb "$work/xvfb.log" || { echo "screenshot: no free X display for Xvfb" >&2; exit 1; }
-export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
-unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
 [ -n "$factor" ] && export QT_SCALE_FACTOR=$factor
 scale=${factor:-1}
 # The device pixel in the middle of logical pixel $1, and the device length of $1 logical pixels.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
 
@@ -30,6 +31,9 @@ QWidget* WindowOf(Form& form) {
 
 QtRuntime::QtRuntime() : random_(&SystemClockTicks), exit_(std::make_unique<ProgramExit>()) {
   InstallFontSubstitutes();
+  // Asking a dialog for its window handle would otherwise turn every child widget of its owner
+  // into a native window of its own, for good.
+  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
 }
 
 QtRuntime::~QtRuntime() = default;

@@ -15,11 +15,24 @@ WindowExposure& WindowExposure::Instance() {
   return *instance;
 }
 
+namespace {
+
+// Only a top-level window says whether the program is seen. A native child window keeps its own
+// exposed flag, and X11 leaves it set while its top-level is unmapped: the child is still mapped,
+// only no longer viewable. A window manager that keeps a minimised window mapped (for a preview)
+// leaves even the top-level exposed, so its minimised state counts too.
+bool OnScreen(const QWindow& window) {
+  return window.parent() == nullptr && window.isExposed() &&
+         !(window.windowStates() & Qt::WindowMinimized);
+}
+
+}  // namespace
+
 bool WindowExposure::AnyWindowOnScreen() {
-  // Every window, not just top-level ones: a shown child implies a shown parent, and this list
-  // comes without the copying that filtering for top-level windows costs at every demo step.
+  // allWindows() hands out its list without the copying that topLevelWindows() costs at every
+  // demo step; the test for a parent is cheaper.
   for (const QWindow* window : QGuiApplication::allWindows())
-    if (window->isExposed()) return true;
+    if (OnScreen(*window)) return true;
   return false;
 }
 
@@ -44,9 +57,10 @@ void WindowExposure::Watch(bool on) {
 }
 
 bool WindowExposure::eventFilter(QObject* watched, QEvent* event) {
-  // The window's exposed flag is already up to date when its expose event is sent.
-  if (event->type() != QEvent::Expose || !watched->isWindowType() ||
-      !static_cast<QWindow*>(watched)->isExposed())
+  // A window comes back on screen with an expose event, or, if it stayed mapped while minimised,
+  // with a change of its state; its flags are already up to date when either event is sent.
+  if ((event->type() != QEvent::Expose && event->type() != QEvent::WindowStateChange) ||
+      !watched->isWindowType() || !AnyWindowOnScreen())
     return false;
   std::map<const void*, std::function<void()>> waking;
   waking.swap(waiting_);

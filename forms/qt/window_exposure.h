@@ -13,8 +13,8 @@ class WindowExposure final : public QObject {
  public:
   static WindowExposure& Instance();
 
-  // True while the window system shows at least one of the program's windows: not minimised,
-  // not unmapped, not hidden.
+  // True while the window system shows at least one of the program's top-level windows: exposed
+  // (so not hidden, not unmapped) and not minimised, whatever native child windows exist.
   static bool AnyWindowOnScreen();
 
   // Runs the wake-up once, when a window of the program is next exposed. One wake-up per owner;

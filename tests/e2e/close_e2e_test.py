@@ -4,100 +4,46 @@
 that it leaves with status 0 within half a second: a window manager's close request
 (WM_DELETE_WINDOW), the window destroyed from outside, SIGTERM, SIGINT, SIGHUP, and the display
 going away (the server drops the game's connection, or the server ends), in the demo, in a
-running game, on Break, with each message box open and with the information dialog open.
-Prints one line per case with the exit status and the time to exit.
+running game, on Break, with each message box open and with the information dialog open. The
+other messages a window manager sends (WM_TAKE_FOCUS, _NET_WM_PING) must not end it. Prints one
+line per case with the exit status and the time to exit.
 
   close_e2e_test.py GAME [--artifacts DIR] [--limit SECONDS]
 
-Needs Xvfb, xdotool and xwd (scripts/setup.sh installs them).
+Needs Xvfb, xdotool, xwd and dbus-daemon (scripts/setup.sh installs them).
 """
 import argparse
-import ctypes
 import os
 import select
 import shutil
 import signal
-import subprocess
 import sys
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from game_e2e_test import (  # noqa: E402
-    START_TIMEOUT_S, WINDOW_TITLE, Interrupted, Prepare, Screen, StepFailed,
-    Stop)
-from row_flash_e2e_test import FLASH_MS, RowFlashRun  # noqa: E402
+from support import steps  # noqa: E402
+from support.player import Player  # noqa: E402
+from support.steps import Interrupted, StepFailed  # noqa: E402
+from support.xorg import X11Session  # noqa: E402
+from row_flash_e2e_test import FLASH_MS, Flash  # noqa: E402
 
 EXIT_LIMIT_S = 0.5
 BOX_TIMEOUT_S = 10
 
 
-class XClientMessageEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Case:
+    """One game process in the shared X server, brought to a state and ended one way."""
 
-
-class XEvent(ctypes.Union):
-    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
-
-
-def SendDeleteWindow(display_name, window):
-    """What a window manager's close box sends: a WM_PROTOCOLS client message carrying
-    WM_DELETE_WINDOW. A few calls of libX11, so no window manager is needed."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(XEvent)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(display_name.encode())
-    if not display:
-        raise StepFailed(f"cannot open display {display_name}")
-    try:
-        event = XEvent()
-        event.xclient.type = 33  # ClientMessage
-        event.xclient.window = window
-        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-        event.xclient.format = 32
-        event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-        event.xclient.data[1] = 0  # CurrentTime
-        if not x11.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
-            raise StepFailed("XSendEvent refused the close request")
-        x11.XFlush(display)
-    finally:
-        x11.XCloseDisplay(display)
-
-
-class CloseRun(RowFlashRun):
-    """One X server; a fresh game process for each case (the display case needs its own)."""
-
-    def Launch(self):
-        if self.xvfb is None:
-            self.StartX()
-        self.box = None
-        self.StartGame()
-        out = self.WaitForCommand(["xdotool", "search", "--sync", "--name", WINDOW_TITLE],
-                                  START_TIMEOUT_S)
-        self.window = out.split()[0]
-        self.WaitForCommand(["xdotool", "windowfocus", "--sync", self.window], 20)
-        self.screen = Screen(self.window, self.display, self.artifacts, self.tmp)
-        self.screen.Take()
-
-    def WaitForBox(self, title):
-        deadline = time.monotonic() + BOX_TIMEOUT_S
-        while True:
-            self.CheckGameAlive()
-            found = self.FindWindows(title)
-            if found:
-                return found[0]
-            if time.monotonic() > deadline:
-                raise StepFailed(f"no window titled {title} within {BOX_TIMEOUT_S} s")
-            time.sleep(0.05)
+    def __init__(self, session, game_path):
+        self.session = session
+        self.player = Player(session)
+        self.flash = Flash(session, self.player)
+        self.flash.flash_rows = []
+        if session.display is None:
+            session.Start()
+        self.game = self.player.Launch(game_path)
+        self.window = self.player.window
 
     # --- the states ---------------------------------------------------------------------------
 
@@ -105,110 +51,137 @@ class CloseRun(RowFlashRun):
         pass
 
     def Running(self):
-        self.NewGameShowsFirstPiece()
+        self.player.FirstPiece()
 
     def OnBreak(self):
-        self.NewGameShowsFirstPiece()
-        self.Keys("ctrl+b")
-        self.Poll("the Break text", lambda shot: True if self.screen.LabelTextWidth(shot) else None)
+        self.Running()
+        self.player.Keys("ctrl+b")
+        self.player.Poll("the Break text",
+                         lambda shot: True if self.player.LabelTextWidth(shot) else None)
 
     def NewGameBox(self):
-        self.NewGameShowsFirstPiece()
-        self.Keys("ctrl+n")
-        self.WaitForBox("^New Game$")
+        self.Running()
+        self.player.Keys("ctrl+n")
+        self.player.WaitForBox("^New Game$")
 
     def StopGameBox(self):
-        self.NewGameShowsFirstPiece()
-        self.Keys("ctrl+s")
-        self.WaitForBox("^Stop Game$")
+        self.Running()
+        self.player.Keys("ctrl+s")
+        self.player.WaitForBox("^Stop Game$")
 
     def GameOverBox(self):
-        self.NewGameShowsFirstPiece()
-        self.DroppedPiecesEndTheGame()
+        kind, _ = self.player.FirstPiece()
+        self.player.DropUntilGameOver(kind)
 
     def InfoDialog(self):
-        self.Keys("ctrl+a")
-        self.WaitForBox("^Info$")
+        self.player.Keys("ctrl+a")
+        self.player.WaitForBox("^Info$")
 
     def DuringAFlash(self):
         """Steers pieces until one fills a row, and returns once its first bar is on screen: the
         game is then asleep inside the locking tick, and the end comes when that tick returns."""
-        self.FirstPiece()
-        self.FillARow()
-        grab = os.path.join(self.tmp, "flash.xwd")
+        self.player.Keys("ctrl+n")
+        self.flash.Start(*self.player.FillARow())
+        grab = os.path.join(self.session.tmp, "flash.xwd")
         deadline = time.monotonic() + BOX_TIMEOUT_S
-        while self.BarIn(self.Grab(grab)) is None:
-            self.CheckGameAlive()
+        while self.flash.BarIn(self.flash.Grab(grab)) is None:
+            self.game.CheckAlive()
             if time.monotonic() > deadline:
-                raise StepFailed(f"no bar over row {self.flash_rows[0]} within {BOX_TIMEOUT_S} s")
+                raise StepFailed(f"no bar over row {self.flash.flash_rows[0]} within "
+                                 f"{BOX_TIMEOUT_S} s")
 
-    def ExtraTime(self, state):
+    def ExtraTime(self):
         """What a case may take beyond the limit: the rest of a flash, which runs to its end."""
-        return len(self.flash_rows) * FLASH_MS / 1000 if state == "row flash" else 0
+        return len(self.flash.flash_rows) * FLASH_MS / 1000
 
     # --- the ways to end it -------------------------------------------------------------------
 
     def CloseBox(self):
-        SendDeleteWindow(self.display["DISPLAY"], int(self.window))
+        self.session.CloseRequest(self.window)
+
+    def OtherProtocolThenCloseBox(self, protocol):
+        """WM_TAKE_FOCUS and _NET_WM_PING, which a window manager sends to any window that
+        lists them, leave the game running: a key pressed after one still works, and the game is
+        still there a whole exit limit later. Then the close request ends it. Returns when that
+        was sent."""
+        data = (0, int(self.window)) if protocol == "_NET_WM_PING" else ()
+        self.session.SendProtocol(self.window, protocol, *data)
+        # Ctrl+B after the message: on Break in a game, a new game in the demo. Either shows
+        # only once the game has read the message before it.
+        label = self.player.LabelTextWidth(self.player.Take())
+        self.player.Keys("ctrl+b" if label == 0 else "ctrl+n")
+        self.player.Poll(f"the game to answer a key after {protocol}",
+                         lambda shot: True if self.player.LabelTextWidth(shot) != label else None)
+        if Exited(self.game, EXIT_LIMIT_S):
+            raise StepFailed(f"the game ended after {protocol}, status "
+                             f"{self.game.process.wait()}")
+        sent = time.monotonic()
+        self.CloseBox()
+        return sent
 
     def DestroyWindow(self):
-        self.Xdotool("windowclose", self.window)  # XDestroyWindow
+        self.session.DestroyWindow(self.window)
 
     def KillClient(self):
-        self.Xdotool("windowkill", self.window)  # XKillClient: the server drops the connection
+        self.session.KillClient(self.window)
 
     def Term(self):
-        self.game.send_signal(signal.SIGTERM)
+        self.game.process.send_signal(signal.SIGTERM)
 
     def Int(self):
-        self.game.send_signal(signal.SIGINT)
+        self.game.process.send_signal(signal.SIGINT)
 
     def Hup(self):
-        self.game.send_signal(signal.SIGHUP)
+        self.game.process.send_signal(signal.SIGHUP)
 
     def DisplayLost(self):
-        # Terminated, the server drops every connection just as a crash would, and still removes
-        # its lock, so repeated runs do not use up the display numbers.
-        self.xvfb.terminate()
+        self.session.EndServer()
 
     def ExitAfter(self, how):
         """Ends the game one way and returns its exit status and the seconds it took."""
-        # The process's own descriptor becomes readable the moment it exits: an exact time.
-        exited = os.pidfd_open(self.game.pid)
-        try:
-            sent = time.monotonic()
-            how(self)
-            readable, _, _ = select.select([exited], [], [], 5)
-            took = time.monotonic() - sent
-        finally:
-            os.close(exited)
-        status = self.game.wait() if readable else None
-        if how == CloseRun.DisplayLost:
-            self.xvfb.wait()
-            self.xvfb = None
-        Stop(self.game)
+        sent = time.monotonic()
+        sent = how(self) or sent  # a way that sends more than one thing says when it ended
+        exited = Exited(self.game, 5)
+        took = time.monotonic() - sent
+        status = self.game.process.wait() if exited else None
+        self.game.Stop()
         return status, took
 
 
+def Exited(game, timeout):
+    """Whether the game's process ends within timeout seconds. Its own descriptor becomes
+    readable the moment it exits: an exact time."""
+    descriptor = os.pidfd_open(game.pid)
+    try:
+        readable, _, _ = select.select([descriptor], [], [], timeout)
+    finally:
+        os.close(descriptor)
+    return bool(readable)
+
+
 STATES = {
-    "demo": CloseRun.Demo,
-    "running": CloseRun.Running,
-    "on Break": CloseRun.OnBreak,
-    "New Game box": CloseRun.NewGameBox,
-    "Stop Game box": CloseRun.StopGameBox,
-    "Game Over box": CloseRun.GameOverBox,
-    "Info dialog": CloseRun.InfoDialog,
-    "row flash": CloseRun.DuringAFlash,
+    "demo": Case.Demo,
+    "running": Case.Running,
+    "on Break": Case.OnBreak,
+    "New Game box": Case.NewGameBox,
+    "Stop Game box": Case.StopGameBox,
+    "Game Over box": Case.GameOverBox,
+    "Info dialog": Case.InfoDialog,
+    "row flash": Case.DuringAFlash,
 }
 
 WAYS = {
-    "close request": CloseRun.CloseBox,
-    "window destroyed": CloseRun.DestroyWindow,
-    "SIGTERM": CloseRun.Term,
-    "SIGINT": CloseRun.Int,
-    "SIGHUP": CloseRun.Hup,
-    "client killed": CloseRun.KillClient,
-    "display lost": CloseRun.DisplayLost,
+    "close request": Case.CloseBox,
+    "WM_TAKE_FOCUS, then the close request":
+        lambda case: case.OtherProtocolThenCloseBox("WM_TAKE_FOCUS"),
+    "_NET_WM_PING, then the close request":
+        lambda case: case.OtherProtocolThenCloseBox("_NET_WM_PING"),
+    "window destroyed": Case.DestroyWindow,
+    "SIGTERM": Case.Term,
+    "SIGINT": Case.Int,
+    "SIGHUP": Case.Hup,
+    "client killed": Case.KillClient,
+    "display lost": Case.DisplayLost,
 }
 
 # Every state with the close request; every other way in the demo, in a running game and in at
@@ -216,6 +189,8 @@ WAYS = {
 # they come once or twice.
 CASES = (
     [("close request", state) for state in STATES]
+    + [(f"{protocol}, then the close request", state)
+       for protocol in ("WM_TAKE_FOCUS", "_NET_WM_PING") for state in ("demo", "running")]
     + [("window destroyed", state)
        for state in ("demo", "running", "New Game box", "Stop Game box", "Info dialog")]
     + [("SIGTERM", state) for state in ("demo", "running", "Stop Game box", "Info dialog")]
@@ -231,51 +206,50 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--limit", type=float, default=EXIT_LIMIT_S,
                         help="seconds a case may take to exit")
-    # Handled here, the three signals reach the game with their default action even when this
-    # script was started with one of them ignored (nohup), and the X server is stopped on them.
-    args, status = Prepare("close", parser, (signal.SIGTERM, signal.SIGINT, signal.SIGHUP))
+    parser.add_argument("--only", help="run only the cases whose name contains this")
+    args, status = steps.Prepare("close", parser)
     if args is None:
         return status
-    if not os.access(args.game, os.X_OK):
-        print(f"close: no game binary at {args.game}", file=sys.stderr)
-        return 1
-
-    run = CloseRun(os.path.abspath(args.game), args.artifacts)
+    session = X11Session(args.artifacts)
     failures = []
+    cases = [(way, state) for way, state in CASES
+             if not args.only or args.only in f"{way} in {state}"]
 
-    def Failed(number, name):
+    def Failed(number, name, case):
         failures.append(name)
-        if os.path.exists(run.game_log):
+        game = case and case.game
+        if game and os.path.exists(game.log):
             kept = os.path.join(args.artifacts, f"close-e2e-case-{number}-output.txt")
-            shutil.copy(run.game_log, kept)
+            shutil.copy(game.log, kept)
             print(f"close: the game's output is in {kept}", flush=True)
 
     try:
-        for number, (way, state) in enumerate(CASES, 1):
+        for number, (way, state) in enumerate(cases, 1):
             name = f"{way} in {state}"
-            run.game_log = os.path.join(run.tmp, f"game-{number}.txt")
+            case = None
             try:
-                run.Launch()
-                STATES[state](run)
-                status, took = run.ExitAfter(WAYS[way])
-            except (StepFailed, subprocess.SubprocessError, OSError) as failure:
+                case = Case(session, args.game)
+                STATES[state](case)
+                status, took = case.ExitAfter(WAYS[way])
+            except (StepFailed, OSError) as failure:
                 print(f"close: FAILED {name}: {failure}", flush=True)
-                Stop(run.game)
-                Failed(number, name)
+                Failed(number, name, case)
+                if case:
+                    case.game.Stop()
                 continue
-            ok = status == 0 and took <= args.limit + run.ExtraTime(state)
+            ok = status == 0 and took <= args.limit + case.ExtraTime()
             shown = "still running" if status is None else f"status {status}"
             print(f"close: {'ok' if ok else 'FAILED'} {name}: {shown}, {took * 1000:.0f} ms",
                   flush=True)
             if not ok:
-                Failed(number, name)
+                Failed(number, name, case)
     except Interrupted as stop:
         print(f"close: {stop}", file=sys.stderr)
         return 1
     finally:
-        run.Close()
+        session.Close()
     if failures:
-        print(f"close: {len(failures)} of {len(CASES)} cases failed: {', '.join(failures)}",
+        print(f"close: {len(failures)} of {len(cases)} cases failed: {', '.join(failures)}",
               file=sys.stderr)
         return 1
     return 0

@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Timers: nothing while disabled, not even an event already due; a new interval from the next
-// event; Sleep lets no event through; never more than one event a frame; a timer that may rest
-// holds its events while no window is on screen.
+// event; Sleep lets no event through; never more than one event a frame; a handler that blocked
+// gets its next event a period after it returns. Resting while unseen: exposure_test.cpp.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <vector>
 
 #include "forms/qt/qt_runtime.h"
-#include "forms/qt/qt_timer.h"
-#include "tests/qt/test_forms.h"
+#include "tests/qt/event_run.h"
 
 namespace forms::qt {
 namespace {
@@ -65,54 +63,55 @@ TEST(QtTimer, TicksWhileEnabledAndANewIntervalAppliesFromTheNextEvent) {
   EXPECT_EQ(timer->Interval(), 10000);
 }
 
-// Qt's precise timers never fire early, so the lower bound holds on any machine; the upper one is
-// generous.
+// Stamped in the handler itself and with the loop handling each event as it comes due, so a
+// frame of 15 ms shows as 15 ms. The timer never fires early, so the lower bound holds on any
+// machine.
 TEST(QtTimer, AOneMillisecondTimerFiresNoMoreOftenThanOnceAFrame) {
   QtRuntime runtime;
   auto timer = runtime.CreateTimer(1);
-  QElapsedTimer clock;
-  std::vector<qint64> at;
-  timer->OnTimer([&] { at.push_back(clock.nsecsElapsed()); });
-  clock.start();
+  testing::EventRun run;
+  std::vector<long long> at;
+  timer->OnTimer([&] {
+    at.push_back(testing::SteadyNs());
+    if (at.size() == 6) run.Quit();
+  });
+  const long long enabled_at = testing::SteadyNs();
   timer->SetEnabled(true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return at.size() >= 6; }, 5000));
+  ASSERT_TRUE(run.Until(5000));
   timer->SetEnabled(false);
-  EXPECT_GE(at[0], kTimerResolutionMs * 1'000'000LL);
+  constexpr long long kFrameNs = kTimerResolutionMs * 1'000'000LL;
+  EXPECT_GE(at[0] - enabled_at, kFrameNs);
   for (std::size_t i = 1; i < at.size(); ++i)
-    EXPECT_GE(at[i] - at[i - 1], kTimerResolutionMs * 1'000'000LL) << "event " << i << " early";
+    EXPECT_GE(at[i] - at[i - 1], kFrameNs) << "event " << i << " early";
   EXPECT_EQ(timer->Interval(), 1) << "the interval reads back as it was set";
 }
 
-TEST(QtTimer, ATimerThatMayRestHoldsItsEventsWhileTheWindowIsHidden) {
+// The row flash blocks its handler for 150 ms a row: the events it missed must not come in a
+// burst once it returns, and the next one waits a whole period from then.
+TEST(QtTimer, AfterAHandlerThatBlockedPastItsIntervalTheNextEventComesOnePeriodAfterItReturns) {
   QtRuntime runtime;
-  auto form = runtime.CreateForm(testing::MainLayout(), nullptr);
-  QtForm& main = testing::AsQt(*form);
-  testing::ShowActive(main);
-  auto animation = runtime.CreateTimer(1);
-  auto clock = runtime.CreateTimer(20);
-  animation->SetRestsWhileHidden(true);
-  int steps = 0;
-  int ticks = 0;
-  animation->OnTimer([&] { ++steps; });
-  clock->OnTimer([&] { ++ticks; });
-  animation->SetEnabled(true);
-  clock->SetEnabled(true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return steps >= 2; }, 5000)) << "shown, it must step";
-
-  main.Window()->hide();
-  auto& held = dynamic_cast<QtTimer&>(*animation);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return held.Held(); }, 5000));
-  const int steps_hidden = steps;
-  const int ticks_hidden = ticks;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= ticks_hidden + 3; }, 5000))
-      << "a timer that may not rest stopped with the window";
-  EXPECT_EQ(steps, steps_hidden) << "the resting timer stepped while hidden";
-  EXPECT_TRUE(animation->Enabled());
-
-  testing::ShowActive(main);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return steps >= steps_hidden + 2; }, 5000))
-      << "it did not resume when the window showed";
-  EXPECT_FALSE(held.Held());
+  constexpr int kIntervalMs = 30;
+  constexpr int kBlockMs = 150;
+  auto timer = runtime.CreateTimer(kIntervalMs);
+  testing::EventRun run;
+  long long returned_at = 0;
+  std::vector<long long> after;
+  timer->OnTimer([&] {
+    if (returned_at == 0) {
+      runtime.Sleep(kBlockMs);
+      returned_at = testing::SteadyNs();
+      return;
+    }
+    after.push_back(testing::SteadyNs());
+    if (after.size() == 3) run.Quit();
+  });
+  timer->SetEnabled(true);
+  ASSERT_TRUE(run.Until(5000));
+  timer->SetEnabled(false);
+  constexpr long long kPeriodNs = kIntervalMs * 1'000'000LL;
+  EXPECT_GE(after[0] - returned_at, kPeriodNs) << "the next event came before a period was up";
+  for (std::size_t i = 1; i < after.size(); ++i)
+    EXPECT_GE(after[i] - after[i - 1], kPeriodNs) << "missed events came in a burst at " << i;
 }
 
 }  // namespace

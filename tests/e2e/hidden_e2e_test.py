@@ -1,0 +1,385 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""While no game runs and no window of the game is on screen, the real game binary makes no
+timer wake-ups: checked at start, after the Info dialog (About, then Return), after the New Game
+box (No, then Yes, and the game stopped), and after a game over (No), each time with the game
+window unmapped, iconified as a window manager does it, and iconified but left mapped; after each
+the demo must step again once the window is back.
+
+  hidden_e2e_test.py GAME [--artifacts DIR] [--compositor sway]
+
+With --compositor sway the game runs on Wayland under a headless sway, and its window is moved to
+a workspace that is not shown: sway then stops the frame callbacks, which is how a Wayland
+compositor tells a client it is not seen. There the game over is left out (steering pieces to it
+needs the X11 player's shots), the rest is the same.
+
+Wake-ups are counted as the voluntary context switches of all the game's threads, from
+/proc/PID/task/*/status: a thread that sleeps in its event loop and is woken (by a timer or by
+anything else) gives up the processor once, voluntarily. Involuntary switches are left out: they
+are preemptions by other processes on a busy machine, not wake-ups of ours. Nothing is sent to the
+game while it is counted, so no thread has a reason to wake.
+
+Iconifying is done here as an ICCCM window manager does it, with no window manager running: it
+sets the window's WM_STATE to IconicState (and _NET_WM_STATE_HIDDEN) and unmaps it; a compositing
+window manager may leave it mapped for its previews, which is the third case. Restoring sets
+NormalState and maps it again.
+"""
+import argparse
+import ctypes
+import os
+import re
+import shutil
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from support import steps, wayland  # noqa: E402
+from support.player import (GAME_OVER_TITLE, INFO_TITLE, POLL_TIMEOUT_S,  # noqa: E402
+                            START_TIMEOUT_S, Player)
+from support.steps import StepFailed  # noqa: E402
+from support.xorg import X11Session  # noqa: E402
+
+SETTLE_S = 1.0  # for the last step and the unmap to be handled before counting starts
+COUNT_S = 5.0
+MOST_WAKE_UPS_PER_S = 1
+RESUME_TIMEOUT_S = 10
+NEW_GAME_S = 1.0  # for a new game to start before the next key asks to stop it
+
+NORMAL_STATE, ICONIC_STATE = 1, 3
+PROP_MODE_REPLACE = 0
+
+
+def _X11():
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                    ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                    ctypes.c_void_p, ctypes.c_int]
+    x11.XDeleteProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+    x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XUnmapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+class WindowManagerActs:
+    """What a window manager does to a client's top-level window, through libX11."""
+
+    def __init__(self, session, window):
+        self.display_name = session.display.encode()
+        self.window = int(window)
+
+    def _Do(self, action):
+        x11 = _X11()
+        display = x11.XOpenDisplay(self.display_name)
+        if not display:
+            raise StepFailed(f"cannot open display {self.display_name.decode()}")
+        try:
+            action(x11, display)
+            x11.XFlush(display)
+        finally:
+            x11.XCloseDisplay(display)
+
+    def Unmap(self):
+        self._Do(lambda x11, d: x11.XUnmapWindow(d, self.window))
+
+    def Map(self):
+        self._Do(lambda x11, d: x11.XMapWindow(d, self.window))
+
+    def SetState(self, state, unmap=False, map_=False):
+        def Act(x11, d):
+            wm_state = x11.XInternAtom(d, b"WM_STATE", 0)
+            data = (ctypes.c_long * 2)(state, 0)  # the state and no icon window
+            x11.XChangeProperty(d, self.window, wm_state, wm_state, 32, PROP_MODE_REPLACE,
+                                ctypes.cast(data, ctypes.c_void_p), 2)
+            net_state = x11.XInternAtom(d, b"_NET_WM_STATE", 0)
+            if state == ICONIC_STATE:
+                atom_type = x11.XInternAtom(d, b"ATOM", 0)
+                hidden = (ctypes.c_long * 1)(x11.XInternAtom(d, b"_NET_WM_STATE_HIDDEN", 0))
+                x11.XChangeProperty(d, self.window, net_state, atom_type, 32, PROP_MODE_REPLACE,
+                                    ctypes.cast(hidden, ctypes.c_void_p), 1)
+            else:
+                x11.XDeleteProperty(d, self.window, net_state)
+            if unmap:
+                x11.XUnmapWindow(d, self.window)
+            if map_:
+                x11.XMapWindow(d, self.window)
+        self._Do(Act)
+
+
+def VoluntarySwitches(pid):
+    """The voluntary context switches of every thread of the process, summed."""
+    total = 0
+    task = f"/proc/{pid}/task"
+    for tid in os.listdir(task):
+        try:
+            with open(f"{task}/{tid}/status") as status:
+                for line in status:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        total += int(line.split()[1])
+        except FileNotFoundError:  # a thread that ended meanwhile
+            pass
+    return total
+
+
+class X11Display:
+    """The game on a private X server; the test plays the window manager's part."""
+
+    # The ways off screen: (name, leave, come back).
+    ways = (
+        ("unmapped", lambda wm: wm.Unmap(), lambda wm: wm.Map()),
+        ("iconified", lambda wm: wm.SetState(ICONIC_STATE, unmap=True),
+         lambda wm: wm.SetState(NORMAL_STATE, map_=True)),
+        ("iconified and left mapped", lambda wm: wm.SetState(ICONIC_STATE),
+         lambda wm: wm.SetState(NORMAL_STATE)),
+    )
+    plays_to_game_over = True
+
+    def __init__(self, artifacts):
+        self.session = X11Session(artifacts)
+        self.player = Player(self.session)
+        self.wm = None
+
+    def Launch(self, game):
+        self.session.Start()
+        self.player.Launch(game)
+        self.wm = WindowManagerActs(self.session, self.player.window)
+        return self.player.game.pid
+
+    def Leave(self, way):
+        way[1](self.wm)
+
+    def ComeBack(self, way):
+        way[2](self.wm)
+        self.Refocus()
+
+    def CheckAlive(self):
+        self.player.game.CheckAlive()
+
+    def Keys(self, *keys):
+        self.player.Keys(*keys)
+
+    def WaitFor(self, title):
+        self.player.WaitForBox(title, visible_only=True)
+
+    def WaitGone(self, title):
+        self.player.WaitUntilGone(title)
+        self.Refocus()
+
+    def Refocus(self):
+        """With no window manager, the focus is not handed back when a box or the window goes."""
+        self.session.Focus(self.player.window)
+
+    def Pixels(self):
+        return self.player.Take().rows
+
+    def NewGame(self):
+        self.player.NewGame()
+
+    def PlayToGameOver(self):
+        self.player.DropUntilGameOver(self.player.FirstPiece()[0])
+
+    def SaveShots(self):
+        return self.player.SaveShots("hidden")
+
+    def Close(self):
+        self.session.Close()
+
+
+class SwayDisplay:
+    """The game on Wayland under a headless sway, which stops the frame callbacks of a window on
+    a workspace that is not shown."""
+
+    HIDDEN_WORKSPACE, SHOWN_WORKSPACE = "hidden", "1"
+    ways = (("on a workspace not shown", None, None),)
+    plays_to_game_over = False
+    GAME_TITLE = "Quenda Stapelo"
+
+    def __init__(self, artifacts):
+        self.artifacts = artifacts
+        self.tmp = tempfile.mkdtemp(prefix="quenda-hidden-")
+        self.sway = wayland.Sway(self.tmp)
+        self.game = None
+        self.shot = os.path.join(self.tmp, "window.ppm")
+
+    def Launch(self, game):
+        try:
+            self.sway.Start()
+        except wayland.CompositorFailed as failure:
+            raise StepFailed(str(failure))
+        self.game = self.sway.StartGame(game, self.sway.Log("game.log"))
+        self.WaitFor(f"^{self.GAME_TITLE}$", timeout=START_TIMEOUT_S)
+        return self.game.pid
+
+    def _Criteria(self):
+        return f'[pid={self.game.pid} title="^{self.GAME_TITLE}$"]'
+
+    def Leave(self, _way):
+        self.sway.Msg(f"{self._Criteria()} move to workspace {self.HIDDEN_WORKSPACE}")
+
+    def ComeBack(self, _way):
+        self.sway.Msg(f"{self._Criteria()} move to workspace {self.SHOWN_WORKSPACE}")
+        self.Refocus()
+
+    def CheckAlive(self):
+        if self.game.poll() is not None:
+            raise StepFailed(f"the game exited with status {self.game.returncode} "
+                             f"(its log is in {self.tmp})")
+
+    def Keys(self, *keys):
+        self.CheckAlive()
+        self.sway.Keys(keys, 15)
+
+    def _Titles(self):
+        return [title for title, _ in self.sway.Windows(self.game.pid)]
+
+    def WaitFor(self, title, timeout=POLL_TIMEOUT_S):
+        deadline = time.monotonic() + timeout
+        while not any(re.search(title, seen) for seen in self._Titles()):
+            self.CheckAlive()
+            if time.monotonic() > deadline:
+                raise StepFailed(f"no window titled {title} within {timeout} s")
+            time.sleep(0.05)
+
+    def WaitGone(self, title):
+        deadline = time.monotonic() + POLL_TIMEOUT_S
+        while any(re.search(title, seen) for seen in self._Titles()):
+            self.CheckAlive()
+            if time.monotonic() > deadline:
+                raise StepFailed(f"the window titled {title} is still open")
+            time.sleep(0.05)
+        self.Refocus()
+
+    def Refocus(self):
+        self.sway.Msg(f"{self._Criteria()} focus")
+
+    def Pixels(self):
+        for title, rect in self.sway.Windows(self.game.pid):
+            if title == self.GAME_TITLE:
+                return wayland.ReadPpm(self.sway.Shot(rect, self.shot))[2]
+        raise StepFailed("the game window is not in sway's tree")
+
+    def NewGame(self):
+        # The New Game box below comes only while a game runs, so a lost key shows there.
+        self.Keys("ctrl+n")
+        time.sleep(NEW_GAME_S)
+
+    def SaveShots(self):
+        return []
+
+    def Close(self):
+        if self.game is not None:
+            wayland.Stop(self.game)
+        self.sway.Stop()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+class Test:
+    def __init__(self, display, game):
+        self.display = display
+        self.game_path = game
+        self.pid = None
+
+    def Start(self, _):
+        self.pid = self.display.Launch(self.game_path)
+        self.DemoSteps("at start")
+
+    def DemoSteps(self, what):
+        """The demo draws: the window's pixels change between shots."""
+        first = self.display.Pixels()
+        deadline = time.monotonic() + RESUME_TIMEOUT_S
+        while self.display.Pixels() == first:
+            self.display.CheckAlive()
+            if time.monotonic() > deadline:
+                raise StepFailed(f"the demo did not step within {RESUME_TIMEOUT_S} s {what}")
+            time.sleep(0.05)
+
+    def AsleepOffScreen(self, after):
+        for way in self.display.ways:
+            name = way[0]
+            self.display.Leave(way)
+            time.sleep(SETTLE_S)
+            self.display.CheckAlive()
+            before = VoluntarySwitches(self.pid)
+            time.sleep(COUNT_S)
+            woke = VoluntarySwitches(self.pid) - before
+            print(f"hidden-e2e: {after}, {name}: {woke} wake-ups in {COUNT_S:.0f} s", flush=True)
+            if woke > MOST_WAKE_UPS_PER_S * COUNT_S:
+                raise StepFailed(f"{after}, with the window {name}, the game woke {woke} times in "
+                                 f"{COUNT_S:.0f} s (at most {MOST_WAKE_UPS_PER_S * COUNT_S:.0f})")
+            self.display.ComeBack(way)
+            self.DemoSteps(f"once the window is back from being {name} {after}")
+
+    def AfterInfoDialog(self, _):
+        self.display.Keys("ctrl+a")
+        self.display.WaitFor(INFO_TITLE)
+        self.display.Keys("Return")
+        self.display.WaitGone(INFO_TITLE)
+        self.DemoSteps("after the Info dialog")
+
+    def AfterNewGameBox(self, _):
+        self.display.NewGame()
+        for answer in ("n", "y"):  # No keeps the game, Yes starts a new one
+            self.display.Keys("ctrl+n")
+            self.display.WaitFor("^New Game$")
+            self.display.Keys(answer)
+            self.display.WaitGone("^New Game$")
+        self.display.Keys("ctrl+s")
+        self.display.WaitFor("^Stop Game$")
+        self.display.Keys("y")
+        self.display.WaitGone("^Stop Game$")
+        self.DemoSteps("after the game was stopped")
+
+    def AfterGameOver(self, _):
+        self.display.PlayToGameOver()
+        self.display.Keys("n")
+        self.display.WaitGone(GAME_OVER_TITLE)
+        self.DemoSteps("after the game over")
+
+    def Steps(self):
+        listed = [
+            ("start the game", self.Start),
+            ("asleep off screen at start", lambda _: self.AsleepOffScreen("at start")),
+            ("About, then Return", self.AfterInfoDialog),
+            ("asleep off screen after the Info dialog",
+             lambda _: self.AsleepOffScreen("after the Info dialog")),
+            ("a game, New Game box No and Yes, Stop", self.AfterNewGameBox),
+            ("asleep off screen after the New Game box",
+             lambda _: self.AsleepOffScreen("after the New Game box")),
+        ]
+        if self.display.plays_to_game_over:
+            listed += [
+                ("a game to its game over, No", self.AfterGameOver),
+                ("asleep off screen after the game over",
+                 lambda _: self.AsleepOffScreen("after the game over")),
+            ]
+        return listed
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--compositor", choices=("sway",))
+    known, _ = parser.parse_known_args()
+    tools = wayland.SWAY_TOOLS if known.compositor == "sway" else steps.X11_TOOLS
+    args, status = steps.Prepare("hidden-e2e", parser, tools)
+    if args is None:
+        return status
+    try:
+        display = SwayDisplay(args.artifacts) if args.compositor else X11Display(args.artifacts)
+    except wayland.CannotRunHere as reason:
+        return steps.Unavailable("hidden-e2e", str(reason))
+    test = Test(display, args.game)
+    try:
+        return steps.RunSteps(test.Steps(), None, display.SaveShots, who="hidden-e2e")
+    finally:
+        display.Close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

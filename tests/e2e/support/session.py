@@ -1,0 +1,140 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""A private session for the game: its own runtime directory and its own D-Bus session bus, and
+the game started in them with every variable it reads set here, never inherited.
+
+The private bus matters beyond tidiness: without a session bus libdbus tries to autolaunch one,
+fails, and leaks what it allocated, which a sanitizer build reports at every orderly exit; and a
+bus of our own keeps two suites at once off each other's accessibility bus.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+from . import children
+from .steps import StepFailed
+
+# Variables of the user's desktop that would change how the game starts or draws.
+INHERITED_NOT_WANTED = (
+    "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME",
+    "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
+    "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI",
+    "QT_STYLE_OVERRIDE", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY",
+    "QT_LOGGING_RULES", "QT_XCB_NO_MITSHM", "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE",
+    "XDG_CURRENT_DESKTOP", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "DESKTOP_SESSION",
+)
+BUS_TIMEOUT_S = 20
+
+
+class Game:
+    """One run of the game binary."""
+
+    def __init__(self, process, log_path):
+        self.process = process
+        self.pid = process.pid
+        self.log = log_path
+
+    def CheckAlive(self):
+        if self.process.poll() is not None:
+            raise StepFailed(f"the game exited with status {self.process.returncode} "
+                             f"(its output is in {self.log})")
+
+    def Output(self):
+        with open(self.log, errors="replace") as text:
+            return text.read()
+
+    def Stop(self):
+        children.Stop(self.process)
+
+
+class PrivateSession:
+    """The part of a session that has nothing to do with the display: a temporary folder, a
+    runtime directory (0700, as a login's is) and a session bus. A display session (X11 or
+    Wayland) adds its server and the calls on windows; see the package's docstring."""
+
+    platform = None  # the QT_QPA_PLATFORM value of the display session
+
+    def __init__(self, artifacts=None):
+        self.tmp = tempfile.mkdtemp(prefix="quenda-e2e-")
+        self.artifacts = artifacts or self.tmp
+        self.runtime_dir = os.path.join(self.tmp, "runtime")
+        os.mkdir(self.runtime_dir, 0o700)
+        self.bus = None
+        self.bus_address = None
+        self.games = []
+        self._logs = []
+
+    # --- the bus -----------------------------------------------------------------------------
+
+    def StartBus(self):
+        """A private dbus-daemon for this session; its address is in self.bus_address."""
+        if self.bus is not None:
+            return self.bus_address
+        self.bus = children.Spawn(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--nosyslog",
+             f"--address=unix:path={self.runtime_dir}/bus", "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=self.Log("dbus.log"), stdin=subprocess.DEVNULL,
+            text=True, env=self.Environment())
+        deadline = time.monotonic() + BUS_TIMEOUT_S
+        line = ""
+        while not line and time.monotonic() < deadline and self.bus.poll() is None:
+            line = self.bus.stdout.readline().strip()
+        if not line:
+            raise StepFailed(f"the private D-Bus session did not start (see {self.tmp}/dbus.log)")
+        self.bus_address = line
+        return line
+
+    # --- the game ----------------------------------------------------------------------------
+
+    def DisplayVariables(self):
+        """What the display session adds to the game's environment (DISPLAY, WAYLAND_DISPLAY...)."""
+        return {}
+
+    def Environment(self, extra=None):
+        """The environment of a child of this session: the test's own (PATH, HOME, LANG, the
+        sanitizers' options) without the desktop's variables, plus this session's."""
+        env = {k: v for k, v in os.environ.items() if k not in INHERITED_NOT_WANTED}
+        env["XDG_RUNTIME_DIR"] = self.runtime_dir
+        if self.bus_address:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        if self.platform:
+            env["QT_QPA_PLATFORM"] = self.platform
+        env.update(self.DisplayVariables())
+        env.update(extra or {})
+        return {k: v for k, v in env.items() if v is not None}
+
+    def StartGame(self, path, args=(), env=None, log_name=None):
+        """Starts the game in this session. env adds variables (a value None removes one). Its
+        output (stdout and stderr) goes to a log file in the session's folder."""
+        self.StartBus()
+        log_name = log_name or f"game-{len(self.games) + 1}.txt"
+        log_path = os.path.join(self.tmp, log_name)
+        with open(log_path, "w") as log:
+            process = children.Spawn([path, *args], env=self.Environment(env), stdout=log,
+                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        self.games.append(Game(process, log_path))
+        return self.games[-1]
+
+    def Log(self, name):
+        self._logs.append(open(os.path.join(self.tmp, name), "w"))
+        return self._logs[-1]
+
+    def Close(self):
+        """Ends the games, the display server and the bus, and removes the folder."""
+        for game in self.games:
+            game.Stop()
+        self.CloseDisplay()
+        children.Stop(self.bus)
+        for log in self._logs:
+            log.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def CloseDisplay(self):
+        pass
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.Close()
