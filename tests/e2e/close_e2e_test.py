@@ -25,8 +25,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import steps  # noqa: E402
 from support.player import Player  # noqa: E402
 from support.steps import Interrupted, StepFailed  # noqa: E402
+from support.flash import FLASH_MS, Flash  # noqa: E402
 from support.xorg import X11Session  # noqa: E402
-from row_flash_e2e_test import FLASH_MS, Flash  # noqa: E402
 
 EXIT_LIMIT_S = 0.5
 BOX_TIMEOUT_S = 10
@@ -39,7 +39,6 @@ class Case:
         self.session = session
         self.player = Player(session)
         self.flash = Flash(session, self.player)
-        self.flash.flash_rows = []
         if session.display is None:
             session.Start()
         self.game = self.player.Launch(game_path)
@@ -82,13 +81,7 @@ class Case:
         game is then asleep inside the locking tick, and the end comes when that tick returns."""
         self.player.Keys("ctrl+n")
         self.flash.Start(*self.player.FillARow())
-        grab = os.path.join(self.session.tmp, "flash.xwd")
-        deadline = time.monotonic() + BOX_TIMEOUT_S
-        while self.flash.BarIn(self.flash.Grab(grab)) is None:
-            self.game.CheckAlive()
-            if time.monotonic() > deadline:
-                raise StepFailed(f"no bar over row {self.flash.flash_rows[0]} within "
-                                 f"{BOX_TIMEOUT_S} s")
+        self.flash.WaitForBar(BOX_TIMEOUT_S)
 
     def ExtraTime(self):
         """What a case may take beyond the limit: the rest of a flash, which runs to its end."""

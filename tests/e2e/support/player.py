@@ -193,12 +193,13 @@ class Player:
         self._last_rest = []
         deadline = time.monotonic() + FILL_TIMEOUT_S
         kind, cells, locked = self.NewPieceAbove({})
-        for _ in range(FILL_PIECES):
+        for pieces in range(1, FILL_PIECES + 1):
             keys, rest, full = Steering(locked).Plan(kind, cells)
             self.Keys(*keys, delay_ms=4)
             board = dict(locked)
             board.update({cell: kind for cell in rest})
             if full:
+                print(f"e2e: piece {pieces} completes row(s) {full}", flush=True)
                 return full, board
             if time.monotonic() > deadline:
                 break

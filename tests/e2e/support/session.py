@@ -63,6 +63,7 @@ class PrivateSession:
         self.bus = None
         self.bus_address = None
         self.games = []
+        self.game_popen = {}  # more Popen arguments for the game (user=, group= ...)
         self._logs = []
 
     # --- the bus -----------------------------------------------------------------------------
@@ -112,7 +113,8 @@ class PrivateSession:
         log_path = os.path.join(self.tmp, log_name)
         with open(log_path, "w") as log:
             process = children.Spawn([path, *args], env=self.Environment(env), stdout=log,
-                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                     **self.game_popen)
         self.games.append(Game(process, log_path))
         return self.games[-1]
 
