@@ -17,6 +17,7 @@ import os
 import select
 import shutil
 import signal
+import subprocess
 import sys
 import time
 
@@ -224,7 +225,7 @@ def main():
                 case = Case(session, args.game)
                 STATES[state](case)
                 status, took = case.ExitAfter(WAYS[way])
-            except (StepFailed, OSError) as failure:
+            except (StepFailed, OSError, subprocess.SubprocessError) as failure:
                 print(f"close: FAILED {name}: {failure}", flush=True)
                 Failed(number, name, case)
                 if case:

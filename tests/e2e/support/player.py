@@ -62,7 +62,12 @@ class Player:
     # --- the screen --------------------------------------------------------------------------
 
     def Take(self):
-        self.last = self.session.Shot(self.window)
+        try:
+            self.last = self.session.Shot(self.window)
+        except StepFailed:
+            if self.game is not None:
+                self.game.CheckAlive()  # a window gone with its game: say that the game ended
+            raise
         return self.last
 
     def Cells(self, shot=None):
