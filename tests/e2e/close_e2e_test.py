@@ -36,12 +36,15 @@ BOX_TIMEOUT_S = 10
 class Case:
     """One game process in the shared X server, brought to a state and ended one way."""
 
-    def __init__(self, session, game_path):
+    def __init__(self, session):
         self.session = session
         self.player = Player(session)
         self.flash = Flash(session, self.player)
-        if session.display is None:
-            session.Start()
+        self.game = self.window = None
+
+    def Launch(self, game_path):
+        if self.session.display is None:
+            self.session.Start()
         self.game = self.player.Launch(game_path)
         self.window = self.player.window
 
@@ -211,7 +214,7 @@ def main():
 
     def Failed(number, name, case):
         failures.append(name)
-        game = case and case.game
+        game = case.player.game  # there once the case's game was started
         if game and os.path.exists(game.log):
             kept = os.path.join(args.artifacts, f"close-e2e-case-{number}-output.txt")
             shutil.copy(game.log, kept)
@@ -220,16 +223,17 @@ def main():
     try:
         for number, (way, state) in enumerate(cases, 1):
             name = f"{way} in {state}"
-            case = None
+            case = Case(session)
             try:
-                case = Case(session, args.game)
+                case.Launch(args.game)
                 STATES[state](case)
                 status, took = case.ExitAfter(WAYS[way])
             except (StepFailed, OSError, subprocess.SubprocessError) as failure:
                 print(f"close: FAILED {name}: {failure}", flush=True)
                 Failed(number, name, case)
-                if case:
-                    case.game.Stop()
+                # Every game of the case ends here: a window left behind would cover the next.
+                for game in session.games:
+                    game.Stop()
                 continue
             ok = status == 0 and took <= args.limit + case.ExtraTime()
             shown = "still running" if status is None else f"status {status}"

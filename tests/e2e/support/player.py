@@ -41,8 +41,18 @@ class Player:
         self.game = self.session.StartGame(path, args, env)
         self.window = self.session.WaitForWindow(WINDOW_TITLE, START_TIMEOUT_S, self.game)
         self.session.Focus(self.window)
-        self.playfield = Playfield(self.Take())
-        return self.game
+        # A window just mapped may not be drawn yet, on a loaded machine for a while.
+        deadline = time.monotonic() + START_TIMEOUT_S
+        while True:
+            self.playfield = Playfield.Find(self.Take())
+            if self.playfield is not None:
+                return self.game
+            self.game.CheckAlive()
+            if time.monotonic() > deadline:
+                raise StepFailed(f"no 85x160 playfield box in the game window "
+                                 f"({self.last.width}x{self.last.height}) within "
+                                 f"{START_TIMEOUT_S} s")
+            time.sleep(0.05)
 
     def Keys(self, *keys, delay_ms=15):
         self.game.CheckAlive()

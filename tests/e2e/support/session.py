@@ -34,6 +34,7 @@ class Game:
         self.process = process
         self.pid = process.pid
         self.log = log_path
+        self.stopped = False
 
     def CheckAlive(self):
         if self.process.poll() is not None:
@@ -45,7 +46,9 @@ class Game:
             return text.read()
 
     def Stop(self):
-        children.Stop(self.process)
+        if not self.stopped:  # once: a pid reaped long ago may belong to another process
+            children.Stop(self.process)
+            self.stopped = True
 
 
 class PrivateSession:
