@@ -156,6 +156,8 @@ def Exited(game, timeout):
     return bool(readable)
 
 
+DISPLAY_LOST_LINE = "quenda-stapelo: the connection to the display was lost\n"
+
 STATES = {
     "demo": Case.Demo,
     "running": Case.Running,
@@ -237,6 +239,12 @@ def main():
                 continue
             ok = status == 0 and took <= args.limit + case.ExtraTime()
             shown = "still running" if status is None else f"status {status}"
+            # A lost display is said once, in the game's own words, whatever Qt would print.
+            if way == "display lost" and ok:
+                output = case.player.game.Output()
+                ok = output == DISPLAY_LOST_LINE
+                if not ok:
+                    shown += f", output {output!r} (want {DISPLAY_LOST_LINE!r})"
             print(f"close: {'ok' if ok else 'FAILED'} {name}: {shown}, {took * 1000:.0f} ms",
                   flush=True)
             if not ok:
