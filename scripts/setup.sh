@@ -13,13 +13,14 @@ play_packages=(
   qt6-wayland
 )
 # The tests, the benchmarks and the package: test frameworks, display servers and their tools,
-# the accessibility bus, the packaging and validation tools.
+# the accessibility bus, the packaging and validation tools; sway and mutter are the two Wayland
+# compositors the end-to-end tests run the game under.
 test_packages=(
   pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps x11-utils
   dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream
-  weston
+  weston sway wtype grim mutter python3-dbus
   dbus-daemon at-spi2-core python3-pyatspi
 )
 
