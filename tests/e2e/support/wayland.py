@@ -69,10 +69,12 @@ class _User:
         try:
             entry = pwd.getpwnam(TEST_USER)
         except KeyError:
-            if shutil.which("useradd") is None:
+            # A scrubbed PATH may leave out the administrator's folders.
+            useradd = shutil.which("useradd") or shutil.which("useradd", path="/usr/sbin:/sbin")
+            if useradd is None:
                 raise Unavailable("running as root with no useradd to make an unprivileged "
                                   "user for sway") from None
-            made = subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir",
+            made = subprocess.run([useradd, "--system", "--no-create-home", "--home-dir",
                                    "/nonexistent", "--shell", "/usr/sbin/nologin", TEST_USER],
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             if made.returncode not in (0, 9):  # 9: another test made it meanwhile
