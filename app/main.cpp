@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the game: reads the command line, opens the Qt forms run time, then the game window,
-// loaded before it first shows.
+// loaded before it first shows; and ends the process once the window is gone.
 #include <memory>
 #include <optional>
 
@@ -14,6 +14,9 @@
 #include "ui/version.h"
 
 int main(int argc, char* argv[]) {
+  // First of all: a start can hang inside a library, and a signal must end it all the same.
+  forms::qt::EndAtOnceOnSignals();
+  app::CheckRoomToStart();
   if (const std::optional<int> exit_code = app::ReadCommandLine(argc, argv)) return *exit_code;
 
   // The desktop's own factor, 1.5 on a 150 % desktop: the playfield and the logo scale by nearest
@@ -21,16 +24,23 @@ int main(int argc, char* argv[]) {
   QApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   const std::unique_ptr<QApplication> application = app::OpenDisplay(argc, argv);
+  forms::qt::EndQuietlyWhenTheDisplayIsLost();
 
   QApplication::setApplicationName(QString::fromLatin1(ui::kExecutable));
   QApplication::setApplicationVersion(QString::fromLatin1(ui::kVersion));
   // The desktop entry's name, and on Wayland the app id the compositor matches it by.
   QApplication::setDesktopFileName(QString::fromLatin1(ui::kAppId));
 
-  forms::qt::QtRuntime runtime;
-  runtime.EndOnSignals();
-  ui::FrmMain frm_main(runtime);
-  frm_main.Load();
-  frm_main.Show();
-  return QApplication::exec();
+  int status = 0;
+  {
+    forms::qt::QtRuntime runtime;
+    runtime.EndOnSignals();
+    ui::FrmMain frm_main(runtime);
+    frm_main.Load();
+    frm_main.Show();
+    status = QApplication::exec();
+  }
+  // The game's objects are gone and nothing is left to save: the process ends here, not in
+  // QApplication's destructor.
+  forms::qt::LeaveProgram(status);
 }

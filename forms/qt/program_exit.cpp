@@ -1,89 +1,122 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/qt/program_exit.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLatin1String>
+#include <QString>
+#include <QThread>
 
 #include "forms/forms.h"
+#include "forms/qt/qt_runtime.h"
 
-#ifdef QUENDA_HAVE_XCB
-#include <unistd.h>
-#include <xcb/xcb.h>
-
-#include <QtGui/qguiapplication_platform.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace forms::qt {
 namespace {
 
-#if defined(QUENDA_HAVE_XCB) && QT_CONFIG(xcb)
-xcb_connection_t* AppConnection() {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->connection() : nullptr;
+// --- a lost display -------------------------------------------------------------------------
+// Qt's platforms end the program themselves when the connection to the display server breaks:
+// the X11 one prints a line and calls exit(1) from the event loop; the Wayland one prints a line
+// from each of its two event threads and calls _exit(1) there. For the game a lost display is
+// the end of its window like any other, with nothing left to save: one line, status 0, on both.
+
+constexpr int kExitDisplayLost = 0;
+
+QtMessageHandler previous_handler = nullptr;
+bool on_wayland = false;
+std::atomic<bool> told{false};
+
+[[noreturn]] void LeaveForLostDisplay() {
+  // Only the first thread here writes the line; any other waits for the end it brings.
+  if (!told.exchange(true)) {
+    const QByteArray line = QCoreApplication::applicationName().toLocal8Bit() +
+                            ": the connection to the display was lost\n";
+    // The event thread that reports a broken Wayland connection must not touch stdio's locks,
+    // which the GUI thread may hold; stderr is unbuffered, so write(2) loses nothing.
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.constData(), line.size());
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) std::fflush(nullptr);
+    _exit(kExitDisplayLost);
+  }
+  for (;;) pause();
 }
 
-std::uint32_t InternAtom(xcb_connection_t* connection, const char* name) {
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  if (reply == nullptr) return 0;
-  const std::uint32_t atom = reply->atom;
-  std::free(reply);
-  return atom;
+bool ReportsLostDisplay(const QString& message) {
+  if (x11::ConnectionLost()) return true;
+  // Qt 6's Wayland platform gives no public handle on its connection, so its own words are the
+  // sign; its other fatal connection error ("experienced a fatal error") keeps Qt's status 1.
+  return on_wayland && message.startsWith(QLatin1String("The Wayland connection broke"));
 }
 
-// The connection of the running program, while a ProgramExit watches it.
-xcb_connection_t* watched_connection = nullptr;
-
-// The xcb platform calls exit(1) from inside the event loop when the display connection breaks.
-// For the game a lost display is the end of its window like any other: nothing is left to save,
-// so the buffered output is written and the program leaves with status 0.
-void ExitCleanlyWhenTheDisplayIsLost() {
-  if (watched_connection == nullptr || xcb_connection_has_error(watched_connection) == 0) return;
-  std::fflush(nullptr);
-  _exit(0);
+void LostDisplayMessageHandler(QtMsgType type, const QMessageLogContext& context,
+                               const QString& message) {
+  if (ReportsLostDisplay(message)) LeaveForLostDisplay();
+  if (previous_handler != nullptr) previous_handler(type, context, message);
 }
-#endif
+
+// When Qt's message is filtered out by logging rules, the X11 platform's exit(1) still comes.
+void LeaveForLostDisplayAtExit() {
+  if (x11::ConnectionLost()) LeaveForLostDisplay();
+}
 
 }  // namespace
+
+void EndQuietlyWhenTheDisplayIsLost() {
+  on_wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  x11::WatchConnection();
+  std::atexit(&LeaveForLostDisplayAtExit);
+  previous_handler = qInstallMessageHandler(&LostDisplayMessageHandler);
+}
+
+// --- the way out ----------------------------------------------------------------------------
+// Once the event loop has returned and the game's objects are destroyed there is nothing left to
+// save, so the process ends here instead of in QApplication's destructor: under wlroots
+// compositors the Wayland platform's teardown waits for its event thread, which can sleep for
+// ever in wl_display_read_events. A watchdog would need a time limit that is both short enough
+// for a user and long enough for a loaded machine; leaving without the teardown needs neither.
+
+void LeaveProgram(int status) {
+  // What is left of the windows leaves the screen with the connection's last requests. On
+  // Wayland the compositor drops a client's surfaces the moment its connection closes, and Qt 6.4
+  // gives no public handle to flush it, so closing it is the flush.
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->isVisible()) widget->hide();
+  x11::Flush();
+  std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  // _exit skips the sanitizer's own check at exit, so it runs here: after the game's objects are
+  // gone, so a leak of ours shows, and while Qt's objects are still reachable, so Qt's do not.
+  __lsan_do_leak_check();
+#endif
+  _exit(status);
+}
+
+// --- the orderly end ------------------------------------------------------------------------
 
 ProgramExit::ProgramExit() = default;
 
 ProgramExit::~ProgramExit() {
   if (main_window_ != nullptr) main_window_->removeEventFilter(this);
-  if (on_xcb_) {
-    QCoreApplication::instance()->removeNativeEventFilter(this);
-#if defined(QUENDA_HAVE_XCB) && QT_CONFIG(xcb)
-    // The connection goes away with the application, after us.
-    watched_connection = nullptr;
-#endif
-  }
+  if (filters_native_events_) QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
 void ProgramExit::WatchMainWindow(QWidget* window) {
   main_window_ = window;
   window->installEventFilter(this);
-  WatchDisplay();
-}
-
-void ProgramExit::WatchDisplay() {
-#if defined(QUENDA_HAVE_XCB) && QT_CONFIG(xcb)
-  if (on_xcb_ || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  xcb_connection_t* connection = AppConnection();
-  if (connection == nullptr) return;
-  on_xcb_ = true;
-  wm_protocols_ = InternAtom(connection, "WM_PROTOCOLS");
-  wm_delete_window_ = InternAtom(connection, "WM_DELETE_WINDOW");
-  QCoreApplication::instance()->installNativeEventFilter(this);
-  static const bool registered = std::atexit(&ExitCleanlyWhenTheDisplayIsLost) == 0;
-  if (registered) watched_connection = connection;
-#endif
+  if (!filters_native_events_ && x11_events_.Open()) {
+    filters_native_events_ = true;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
 }
 
 void ProgramExit::Request() {
@@ -108,36 +141,20 @@ bool ProgramExit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ProgramExit::nativeEventFilter(const QByteArray& event_type, void* message, qintptr*) {
-#if defined(QUENDA_HAVE_XCB) && QT_CONFIG(xcb)
-  if (main_window_ == nullptr || event_type != "xcb_generic_event_t") return false;
-  const auto window = static_cast<xcb_window_t>(main_window_->internalWinId());
-  if (window == 0) return false;
-  const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  switch (event->response_type & 0x7f) {
-    case XCB_CLIENT_MESSAGE: {
-      // Qt drops a window manager's close request to a window that a modal box blocks, so the
-      // game window's request is taken here, before that, in every state.
-      const auto* client = static_cast<const xcb_client_message_event_t*>(message);
-      if (client->window == window && client->format == 32 && client->type == wm_protocols_ &&
-          client->data.data32[0] == wm_delete_window_) {
-        Request();
-        return true;
-      }
-      break;
-    }
-    case XCB_DESTROY_NOTIFY: {
+  if (main_window_ == nullptr) return false;
+  switch (x11_events_.Read(event_type, message, main_window_->internalWinId())) {
+    case x11::WindowEvent::CloseRequest:
+      // Taken here, before Qt drops a close request to a window that a modal box blocks, so
+      // the game window's request ends the program in every state.
+      Request();
+      return true;
+    case x11::WindowEvent::Destroyed:
       // Destroyed from outside, the window is gone for good; without it the game has no use.
-      const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
-      if (destroyed->window == window) Request();
-      break;
-    }
-    default:
+      Request();
+      return false;
+    case x11::WindowEvent::Other:
       break;
   }
-#else
-  (void)event_type;
-  (void)message;
-#endif
   return false;
 }
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Ends the program in an orderly way from any state: a close request to the game window, the
 // window destroyed from outside, or a signal. Every event loop is left, so an open box or dialog
-// returns at once and throws ProgramEnding, and main() returns 0 from its event loop.
+// returns at once and throws ProgramEnding, and main()'s event loop returns 0.
 #pragma once
-
-#include <cstdint>
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+
+#include "forms/qt/x11_connection.h"
 
 namespace forms::qt {
 
@@ -34,13 +34,10 @@ class ProgramExit final : public QObject, public QAbstractNativeEventFilter {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void WatchDisplay();
-
   QPointer<QWidget> main_window_;
   bool requested_ = false;
-  bool on_xcb_ = false;
-  std::uint32_t wm_protocols_ = 0;
-  std::uint32_t wm_delete_window_ = 0;
+  bool filters_native_events_ = false;
+  x11::WindowEvents x11_events_;
 };
 
 }  // namespace forms::qt

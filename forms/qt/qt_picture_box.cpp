@@ -7,7 +7,6 @@
 #include <QPalette>
 
 #include "forms/qt/color_convert.h"
-#include "forms/qt/display_flush.h"
 #include "forms/qt/picture_widget.h"
 
 namespace forms::qt {
@@ -53,10 +52,9 @@ void QtPictureBox::Flush() {
 }
 
 void QtPictureBox::Refresh() {
+  // The backing store's flush inside repaint() also flushes the X11 connection (Qt's xcb
+  // platform ends every flush so), so the pixels are on the server while the handler sleeps.
   Flush();
-  // The X11 backing store may leave its image in the client's buffer, and no event loop runs
-  // until the game's handler is done.
-  FlushDisplay();
 }
 
 void QtPictureBox::Changed() {

@@ -5,25 +5,39 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <stdexcept>
-#include <utility>
+
+#include <QSocketNotifier>
+
+#include "forms/qt/qt_runtime.h"
 
 namespace forms::qt {
 namespace {
 
 constexpr std::array kExitSignals = {SIGTERM, SIGINT, SIGHUP};
 
-// The pipe's write end, the one thing the handler touches.
-volatile std::sig_atomic_t write_fd = -1;
+// Made once and kept for the life of the process, like the handler that writes to it, so that a
+// handler running on another thread never writes to a descriptor that was closed and reused.
+int read_fd = -1;
+int write_fd = -1;
 
-extern "C" void WriteSignalByte(int signal_number) {
-  const int saved_errno = errno;
-  const char byte = static_cast<char>(signal_number);
-  // A full pipe already holds a byte that ends the program, so a failed write loses nothing.
-  [[maybe_unused]] const ssize_t written = write(write_fd, &byte, 1);
-  errno = saved_errno;
+// True while a SignalExit waits for its first signal. Exchanged, so that of two signals arriving
+// at once on two threads only one is taken.
+std::atomic<bool> waiting{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "used inside a signal handler");
+
+extern "C" void OnExitSignal(int signal_number) {
+  if (waiting.exchange(false)) {
+    const int saved_errno = errno;
+    const char byte = static_cast<char>(signal_number);
+    // A full pipe already holds a byte that ends the program, so a failed write loses nothing.
+    [[maybe_unused]] const ssize_t written = write(write_fd, &byte, 1);
+    errno = saved_errno;
+    return;
+  }
+  _exit(0);
 }
 
 bool Ignored(int signal_number) {
@@ -32,45 +46,60 @@ bool Ignored(int signal_number) {
   return current.sa_handler == SIG_IGN;
 }
 
-void SetHandler(int signal_number, void (*handler)(int), int flags) {
+struct sigaction ExitAction() {
   struct sigaction action = {};
-  action.sa_handler = handler;
+  action.sa_handler = &OnExitSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(signal_number, &action, nullptr);
+  // Restarted calls keep a blocking pause whole; the pause ends before the byte is read.
+  action.sa_flags = SA_RESTART;
+  return action;
+}
+
+void DrainPipe() {
+  char bytes[16];
+  while (read(read_fd, bytes, sizeof bytes) > 0) {
+  }
 }
 
 }  // namespace
 
-SignalExit::SignalExit(std::function<void()> on_signal) : on_signal_(std::move(on_signal)) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe for signals");
-  read_fd_ = fds[0];
-  write_fd = fds[1];
-  notifier_ = new QSocketNotifier(read_fd_, QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, &SignalExit::Read);
+void EndAtOnceOnSignals() {
+  const struct sigaction action = ExitAction();
   for (int signal_number : kExitSignals) {
     // A signal ignored from the start stays ignored, as nohup and a shell's background job ask.
-    if (Ignored(signal_number)) continue;
-    // Restarted calls keep a blocking pause whole. A second signal, once the first has been
-    // taken, has its default action, so a program that hangs on its way out can still be stopped.
-    SetHandler(signal_number, &WriteSignalByte, SA_RESTART | SA_RESETHAND);
-    handled_.push_back(signal_number);
+    if (!Ignored(signal_number)) sigaction(signal_number, &action, nullptr);
   }
+}
+
+SignalExit::SignalExit(std::function<void()> on_signal) : on_signal_(std::move(on_signal)) {
+  if (read_fd < 0) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe for signals");
+    read_fd = fds[0];
+    write_fd = fds[1];
+  }
+  DrainPipe();
+  notifier_ = std::make_unique<QSocketNotifier>(read_fd, QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
+                   [this] { Read(); });
+  const struct sigaction action = ExitAction();
+  for (int signal_number : kExitSignals) {
+    if (Ignored(signal_number)) continue;
+    struct sigaction previous = {};
+    sigaction(signal_number, &action, &previous);
+    previous_.emplace_back(signal_number, previous);
+  }
+  waiting = true;
 }
 
 SignalExit::~SignalExit() {
-  for (int signal_number : handled_) SetHandler(signal_number, SIG_DFL, 0);
-  const int fd = write_fd;
-  write_fd = -1;
-  close(fd);
-  close(read_fd_);
+  waiting = false;
+  for (const auto& [signal_number, previous] : previous_)
+    sigaction(signal_number, &previous, nullptr);
 }
 
 void SignalExit::Read() {
-  char bytes[16];
-  while (read(read_fd_, bytes, sizeof bytes) > 0) {
-  }
+  DrainPipe();
   if (on_signal_) on_signal_();
 }
 

@@ -1,22 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// SIGTERM, SIGINT and SIGHUP end the program like a close request. The signal handler only
-// writes a byte to a pipe; the event loop reads it and does the rest, so nothing unsafe runs
-// inside the handler, and a signal during a blocking pause is handled when the pause is over.
+// SIGTERM, SIGINT and SIGHUP end the program from the first instruction of main() to its last.
+// While the game runs, the first one ends it like a close request: the handler only writes a
+// byte to a pipe, and the event loop reads it and does the rest, so nothing unsafe runs inside
+// the handler, and a signal during a blocking pause is handled when the pause is over. At any
+// other moment (a start that hangs inside a library, the way out after the event loop) and for a
+// second signal, the handler ends the process at once with status 0: nothing is open that could
+// be saved, and a program that hangs can still be stopped.
 #pragma once
 
+#include <signal.h>
+
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
-#include <QObject>
-#include <QSocketNotifier>
+class QSocketNotifier;
 
 namespace forms::qt {
 
-class SignalExit final : public QObject {
+class SignalExit final {
  public:
+  // While it lives, the first signal calls on_signal from the event loop.
   explicit SignalExit(std::function<void()> on_signal);
-  // Gives the signals it took back their default action.
-  ~SignalExit() override;
+  // Gives the signals back the action they had before.
+  ~SignalExit();
   SignalExit(const SignalExit&) = delete;
   SignalExit& operator=(const SignalExit&) = delete;
 
@@ -24,9 +32,8 @@ class SignalExit final : public QObject {
   void Read();
 
   std::function<void()> on_signal_;
-  std::vector<int> handled_;
-  int read_fd_ = -1;
-  QSocketNotifier* notifier_ = nullptr;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  std::vector<std::pair<int, struct sigaction>> previous_;
 };
 
 }  // namespace forms::qt

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The game's own words with the X server beneath Qt, all in one place because only X11 has them:
+// the window manager's close request, which Qt drops while a modal box blocks the window; the
+// window destroyed from outside; and the state and the last flush of the connection. Built
+// without xcb's headers, or run on any other platform, every answer is "nothing".
+#pragma once
+
+#include <cstdint>
+
+#include <qwindowdefs.h>
+#include <QByteArray>
+
+namespace forms::qt::x11 {
+
+enum class WindowEvent { Other, CloseRequest, Destroyed };
+
+class WindowEvents {
+ public:
+  // False when the program does not run on X11.
+  bool Open();
+  // What a native event of Qt's says about this window.
+  WindowEvent Read(const QByteArray& event_type, const void* message, WId window) const;
+
+ private:
+  std::uint32_t wm_protocols_ = 0;
+  std::uint32_t wm_delete_window_ = 0;
+};
+
+// From now on ConnectionLost answers for the application's connection (on X11).
+void WatchConnection();
+// True once the socket to the X server has failed: the server went away or dropped us. Safe
+// from any thread.
+bool ConnectionLost();
+// Sends what Qt has left in the connection's buffer.
+void Flush();
+
+}  // namespace forms::qt::x11
