@@ -6,7 +6,7 @@ state of the close table but a row flash, which needs the board to steer by."""
 import time
 
 from .board import COLUMNS, ROWS
-from .player import BOX_TIMEOUT_S, GAME_OVER_TIMEOUT_S, GAME_OVER_TITLE, POLL_TIMEOUT_S, START_TIMEOUT_S
+from .player import BOX_TIMEOUT_S, FALL_INTERVAL_S, GAME_OVER_TIMEOUT_S, GAME_OVER_TITLE, POLL_TIMEOUT_S, START_TIMEOUT_S
 from .player import WINDOW_TITLE, Player
 from .steps import StepFailed
 
@@ -59,13 +59,20 @@ class BlindPlayer(Player):
         return None, None  # what piece it is, the screen would tell
 
     def DropUntilGameOver(self, _first_kind):
-        """Drops every piece at the left wall: the pile there soon reaches the spawn rows."""
+        """Drops every piece at the left wall: the pile there soon reaches the spawn rows. A key
+        on a resting piece puts its lock off, so after each drop no key goes until the game has
+        drawn twice more (the drop's last moves, then the lock and the next piece)."""
         deadline = time.monotonic() + GAME_OVER_TIMEOUT_S
         while not self.session.Windows(GAME_OVER_TITLE):
             if time.monotonic() > deadline:
                 raise StepFailed(f"no 'Game Over' box within {GAME_OVER_TIMEOUT_S} s of drops")
-            self.game.CheckAlive()
-            self.session.Keys(*["Left"] * COLUMNS, *["Down"] * ROWS, delay_ms=2)
+            self.Keys(*["Left"] * COLUMNS, *["Down"] * ROWS, delay_ms=2)
+            frames = self.session.Protocol(self.game).frames
+            try:
+                self._WaitFor("the next piece", lambda protocol: protocol.frames >= frames + 2
+                              or self.session.Windows(GAME_OVER_TITLE), 3 * FALL_INTERVAL_S)
+            except StepFailed:
+                pass  # nothing new drawn: the next burst finds out
         return self.session.Windows(GAME_OVER_TITLE)[0]
 
     def FillARow(self):
