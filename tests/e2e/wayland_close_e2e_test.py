@@ -6,8 +6,8 @@ leaves with status 0 within half a second (a row flash first runs to its end). E
 --repeats times, so that a teardown race that hangs one exit in five cannot pass unseen. Prints
 one line per run and a table per case.
 
-  wayland_close_e2e_test.py GAME --compositor {sway|mutter} [--artifacts DIR] [--repeats N] [--limit S]
-                            [--states NAME,...] [--ways NAME,...] [--table]
+  wayland_close_e2e_test.py GAME --compositor {sway|mutter} [--artifacts DIR] [--repeats N]
+                            [--limit S] [--states NAME,...] [--ways NAME,...] [--table]
 
 Under sway the states are reached as on X11, from grim's shots of the window. mutter gives no
 shots: there the game's own Wayland traffic says when it has had its keys and drawn, and a row

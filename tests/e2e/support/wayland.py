@@ -417,8 +417,8 @@ class MutterSession(WaylandSession):
             time.sleep(0.05)
         self.display = MUTTER_DISPLAY
         name = "org.gnome.Mutter.RemoteDesktop"
-        desktop = dbus.Interface(self.connection.get_object(name, "/org/gnome/Mutter/RemoteDesktop"),
-                                 name)
+        desktop = dbus.Interface(
+            self.connection.get_object(name, "/org/gnome/Mutter/RemoteDesktop"), name)
         self.remote = dbus.Interface(self.connection.get_object(name, desktop.CreateSession()),
                                      f"{name}.Session")
         self.remote.Start()

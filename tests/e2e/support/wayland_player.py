@@ -6,8 +6,8 @@ state of the close table but a row flash, which needs the board to steer by."""
 import time
 
 from .board import COLUMNS, ROWS
-from .player import BOX_TIMEOUT_S, FALL_INTERVAL_S, GAME_OVER_TIMEOUT_S, GAME_OVER_TITLE, POLL_TIMEOUT_S, START_TIMEOUT_S
-from .player import WINDOW_TITLE, Player
+from .player import (BOX_TIMEOUT_S, FALL_INTERVAL_S, GAME_OVER_TIMEOUT_S, GAME_OVER_TITLE,
+                     POLL_TIMEOUT_S, START_TIMEOUT_S, WINDOW_TITLE, Player)
 from .steps import StepFailed
 
 
