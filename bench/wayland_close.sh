@@ -12,7 +12,9 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 test_script="$here/../tests/e2e/wayland_close_e2e_test.py"
-game="${1:?usage: wayland_close.sh GAME [--runs N] [--jobs N] [--sigterm] [--compositors LIST] [--states LIST]}"
+usage="usage: wayland_close.sh GAME [--runs N] [--jobs N] [--sigterm] [--compositors LIST]"
+usage+=" [--states LIST]"
+game="${1:?$usage}"
 shift
 runs=50
 jobs=1
@@ -36,10 +38,12 @@ python=/usr/bin/python3
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
+# Every state of the close table; mutter gives no shots to steer a row flash by.
+common="demo,running,on Break,New Game box,Stop Game box,Game Over box,Info dialog"
 all_states() {
   case "$1" in
-    sway) echo "demo,running,on Break,New Game box,Stop Game box,Game Over box,Info dialog,row flash" ;;
-    *) echo "demo,running,on Break,New Game box,Stop Game box,Game Over box,Info dialog" ;;
+    sway) echo "$common,row flash" ;;
+    *) echo "$common" ;;
   esac
 }
 
@@ -57,9 +61,15 @@ done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 
-printf '%-14s %-14s %-10s %4s %5s %6s %9s %7s\n' state way compositor runs hangs failed "median ms" "max ms"
+printf '%-14s %-14s %-10s %4s %5s %6s %10s %9s %7s\n' \
+  state way compositor runs hangs failed "not set up" "median ms" "max ms"
 for log in "$out"/*.log; do
-  # The rows of each run's table; a run that could not be set up says why.
-  sed -n '/^state  /,$p' "$log" | grep -v '^state  ' || { echo "wayland_close: $(basename "$log"):"; tail -3 "$log"; }
+  # The rows of each state's table; a state that could not run at all says why.
+  sed -n '/^state  /,$p' "$log" | grep -v -e '^state  ' -e 'runs failed' ||
+    { echo "wayland_close: $(basename "$log"):"; tail -3 "$log"; }
 done
+# What went wrong, counted: hangs, other statuses, and the steps that did not reach a state.
+failed="$(cat "$out"/*.log | grep ': FAILED ' | sed -e 's/, run [0-9]*:/:/' \
+  -e 's/, [0-9]* ms.*//' -e 's/[0-9.]* s;.*//' | sort | uniq -c || true)"
+[ -z "$failed" ] || { echo; echo "failed runs, counted:"; echo "$failed"; }
 exit $status

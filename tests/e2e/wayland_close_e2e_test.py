@@ -142,7 +142,7 @@ def main():
             for state in states:
                 if (args.compositor, way, state) in UNREACHABLE:
                     continue
-                times, hangs, bad = [], 0, 0
+                times, hangs, bad, unset = [], 0, 0, 0
                 for repeat in range(1, args.repeats + 1):
                     number += 1
                     name = f"{way} in {state}, run {repeat}"
@@ -156,6 +156,7 @@ def main():
                     except (StepFailed, OSError) as failure:
                         print(f"{who}: FAILED {name}: {failure}", flush=True)
                         failures.append(name)
+                        unset += 1
                         Keep(case, args.artifacts, who, number)
                         if case:
                             case.game.Stop()
@@ -176,7 +177,7 @@ def main():
                         if not args.table:
                             failures.append(name)
                         Keep(case, args.artifacts, who, number)
-                table[(state, way)] = (args.repeats, hangs, bad, times)
+                table[(state, way)] = (args.repeats - unset, hangs, bad, unset, times)
     except Interrupted as stop:
         print(f"{who}: {stop}", file=sys.stderr)
         return 1
@@ -199,13 +200,16 @@ def Keep(case, artifacts, who, number):
 
 
 def PrintTable(compositor, table):
+    """One row per case: the runs that reached the state, how many of them hung, how many
+    failed (hung, slow or another status), how many never reached the state (a step failed;
+    counted apart, they say nothing about the end), and the exit times of those that ended."""
     print(f"{'state':<14} {'way':<14} {'compositor':<10} {'runs':>4} {'hangs':>5} "
-          f"{'failed':>6} {'median ms':>9} {'max ms':>7}")
-    for (state, way), (runs, hangs, bad, times) in table.items():
+          f"{'failed':>6} {'not set up':>10} {'median ms':>9} {'max ms':>7}")
+    for (state, way), (runs, hangs, bad, unset, times) in table.items():
         median = f"{statistics.median(times) * 1000:.0f}" if times else "-"
         longest = f"{max(times) * 1000:.0f}" if times else "-"
         print(f"{state:<14} {way:<14} {compositor:<10} {runs:>4} {hangs:>5} {bad:>6} "
-              f"{median:>9} {longest:>7}", flush=True)
+              f"{unset:>10} {median:>9} {longest:>7}", flush=True)
 
 
 if __name__ == "__main__":
