@@ -81,7 +81,8 @@ class WaylandCase(Case):
         how(self)
         if how == Case.CloseBox and isinstance(self.session, wayland.MutterSession):
             sent = self.session.close_sent  # the Alt+F4 that went to the game window
-        exited = Exited(self.game, HANG_S)
+        # mutter's close request watches the process, and may have reaped it already.
+        exited = self.game.process.returncode is not None or Exited(self.game, HANG_S)
         took = time.monotonic() - sent
         status = self.game.process.wait() if exited else None
         self.game.Stop()

@@ -470,25 +470,39 @@ class MutterSession(WaylandSession):
     def CloseRequest(self, window):
         """Alt+F4, mutter's close request (xdg_toplevel.close), to the focused window. With a
         box open that is the box, which closes (No); so then the first Alt+F4 goes to the box,
-        and once the game window has the keyboard again, the next goes to it. self.closes counts
-        them, and self.close_sent is when the last one went."""
+        and once the game window has the keyboard again, the next goes to it. Right after a box
+        has gone mutter may still drop an Alt+F4 for the window: one the game did not receive
+        within a second is sent again. self.closes counts them all, and self.close_sent is when
+        the one the game window received went."""
         self.closes = 0
-        while True:
+        while self.closes < 6:
+            protocol = self.Protocol()
+            focus = protocol.focus
+            before = protocol.closes.get(focus, 0)
             self.close_sent = time.monotonic()
-            to_the_window = self.Protocol().focus == window
             self.Keys("alt+F4", delay_ms=0)
             self.closes += 1
-            if to_the_window or self.closes == 3:
+            deadline = time.monotonic() + 1
+            while self.games[-1].process.poll() is None:
+                protocol = self.Protocol()
+                if protocol.closes.get(focus, 0) > before or time.monotonic() > deadline:
+                    break
+                time.sleep(0.002)
+            if self.games[-1].process.poll() is not None:
                 return
-            deadline = time.monotonic() + SERVER_START_S
-            while self.Protocol().focus != window:
-                if self.games[-1].process.poll() is not None:
-                    return
-                if time.monotonic() > deadline:
-                    raise StepFailed(f"the window with the keyboard ({self.Protocol().focus}) "
-                                     "stayed after Alt+F4, or the game window did not get the "
-                                     "keyboard back")
-                time.sleep(0.005)
+            if focus == window and self.Protocol().closes.get(focus, 0) > before:
+                return  # the game window has its close request: the rest is the game's
+            if focus != window and self.Protocol().closes.get(focus, 0) > before:
+                deadline = time.monotonic() + SERVER_START_S
+                while self.Protocol().focus != window:
+                    if self.games[-1].process.poll() is not None:
+                        return
+                    if time.monotonic() > deadline:
+                        raise StepFailed(f"the window with the keyboard ({self.Protocol().focus}) "
+                                         "stayed after Alt+F4, or the game window did not get "
+                                         "the keyboard back")
+                    time.sleep(0.005)
+        raise StepFailed(f"{self.closes} Alt+F4 and the game window never got a close request")
 
     def CloseDisplay(self):
         if self.remote is not None:
@@ -506,14 +520,15 @@ class MutterSession(WaylandSession):
 class ProtocolLog:
     """A game's toplevels and more, read from its WAYLAND_DEBUG=client output: a toplevel is
     made by xdg_surface.get_toplevel, titled by set_title and gone with destroy (Qt destroys it
-    when it hides the window); the keyboard is the game's between enter and leave; keys counts
-    the key presses it got, frames its surface commits."""
+    when it hides the window); the keyboard is the game's between enter and leave; closes counts
+    the close requests each toplevel got, keys the key presses, frames the surface commits."""
     SURFACE = re.compile(r"get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)")
     NEW = re.compile(r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)")
     TITLE = re.compile(r'xdg_toplevel@(\d+)\.set_title\("(.*)"\)')
     GONE = re.compile(r"-> xdg_toplevel@(\d+)\.destroy\(\)")
     ENTER = re.compile(r"wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+)")
     LEAVE = re.compile(r"wl_keyboard@\d+\.leave\(")
+    CLOSE = re.compile(r"\] xdg_toplevel@(\d+)\.close\(\)")
     KEY = re.compile(r"wl_keyboard@\d+\.key\(\d+, \d+, \d+, 1\)")
     COMMIT = re.compile(r"-> wl_surface@\d+\.commit\(\)")
 
@@ -524,6 +539,7 @@ class ProtocolLog:
         self.toplevels = {}  # "xdg_toplevel@N": title, in the order made
         self.focused = False
         self.focus = None  # the toplevel with the keyboard
+        self.closes = {}  # toplevel: close requests it received
         self.keys = 0
         self.frames = 0
         self._surfaces = {}  # xdg_surface: wl_surface
@@ -549,6 +565,9 @@ class ProtocolLog:
             elif (match := self.ENTER.search(line)):
                 self.focused = True
                 self.focus = self._toplevel_surfaces.get(match[1])
+            elif (match := self.CLOSE.search(line)):
+                toplevel = f"xdg_toplevel@{match[1]}"
+                self.closes[toplevel] = self.closes.get(toplevel, 0) + 1
             elif self.LEAVE.search(line):
                 self.focused = False
                 self.focus = None

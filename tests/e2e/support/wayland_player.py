@@ -73,7 +73,7 @@ class BlindPlayer(Player):
                               or self.session.Windows(GAME_OVER_TITLE), 3 * FALL_INTERVAL_S)
             except StepFailed:
                 pass  # nothing new drawn: the next burst finds out
-        return self.session.Windows(GAME_OVER_TITLE)[0]
+        return self.WaitForBox(GAME_OVER_TITLE)
 
     def FillARow(self):
         raise StepFailed("filling a row needs shots of the board")
