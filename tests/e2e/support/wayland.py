@@ -244,6 +244,7 @@ class SwaySession(WaylandSession):
         super().__init__(artifacts)
         self.scale = scale
         self.ipc = None
+        self.holder = None
 
     def Start(self):
         self.StartBus()
@@ -274,11 +275,13 @@ class SwaySession(WaylandSession):
         # Without input devices the seat has a keyboard only while a virtual one exists. Each
         # wtype brings its own and takes it away on leaving: the game then gets its keyboard
         # after the first key has gone by and loses that key. One wtype that only waits keeps a
-        # keyboard on the seat for the whole session.
-        holder = children.Spawn(["wtype", "-s", str(24 * 3600 * 1000)],
+        # keyboard on the seat for the whole session. wtype sleeps in microseconds of 32 bits,
+        # so the wait is many sleeps of half an hour each: a day in all.
+        holder = children.Spawn(["wtype"] + ["-s", str(1800 * 1000)] * 48,
                                 env=self.ClientEnvironment(), stdout=subprocess.DEVNULL,
                                 stderr=self.Log("wtype.log"), stdin=subprocess.DEVNULL)
         self.server.append(holder)
+        self.holder = holder
         while not any(device.get("type") == "keyboard"
                       for device in json.loads(self.Msg("-t", "get_inputs"))):
             if holder.poll() is not None:
@@ -344,6 +347,9 @@ class SwaySession(WaylandSession):
     def Keys(self, *keys, delay_ms=15):
         """Key presses by their X keysym names, with xdotool's "ctrl+n" chords, typed by wtype
         into the focused window."""
+        if self.holder.poll() is not None:
+            raise StepFailed(f"the waiting wtype exited with status {self.holder.returncode}: "
+                             "the first key of every wtype may now be lost")
         args = ["wtype"]
         for key in keys:
             *mods, name = key.split("+")
