@@ -8,6 +8,7 @@
 #
 #   bench/wayland_close.sh GAME [--runs N] [--jobs N] [--sigterm] [--compositors "sway mutter"]
 #                              [--states "demo,running,..."]
+# KEEP=1 keeps every run's log and the game's output of the runs that failed.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -37,6 +38,7 @@ python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
+[ -z "${KEEP:-}" ] || { trap - EXIT; echo "wayland_close: the runs' logs stay in $out"; }
 
 # Every state of the close table; mutter gives no shots to steer a row flash by.
 common="demo,running,on Break,New Game box,Stop Game box,Game Over box,Info dialog"
@@ -54,7 +56,8 @@ for compositor in $compositors; do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
     log="$out/$compositor-${state// /_}.log"
     "$python" "$test_script" "$game" --compositor "$compositor" --table --repeats "$runs" \
-      --states "$state" --ways "$ways" --artifacts "$out/artifacts" > "$log" 2>&1 &
+      --states "$state" --ways "$ways" --artifacts "$out/${compositor}-${state// /_}" \
+      > "$log" 2>&1 &
     pids+=($!)
   done
 done
