@@ -136,7 +136,9 @@ def DemoSteps(window):
             subprocess.run(["xwd", "-silent", "-id", str(window), "-out", dump], env=env,
                            check=True, timeout=20)
             return Picture.FromXwd(dump)
-        playfield = Playfield(Take())
+        playfield = Playfield.Find(Take())
+        if playfield is None:
+            sys.exit("x_probe: no drawn playfield in the window")
         Xdotool("windowfocus", "--sync", str(window))
         Xdotool("key", "ctrl+a")
         deadline = time.monotonic() + 10

@@ -17,6 +17,7 @@ import os
 import select
 import shutil
 import signal
+import subprocess
 import sys
 import time
 
@@ -25,8 +26,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import steps  # noqa: E402
 from support.player import Player  # noqa: E402
 from support.steps import Interrupted, StepFailed  # noqa: E402
+from support.flash import FLASH_MS, Flash  # noqa: E402
 from support.xorg import X11Session  # noqa: E402
-from row_flash_e2e_test import FLASH_MS, Flash  # noqa: E402
 
 EXIT_LIMIT_S = 0.5
 BOX_TIMEOUT_S = 10
@@ -35,13 +36,15 @@ BOX_TIMEOUT_S = 10
 class Case:
     """One game process in the shared X server, brought to a state and ended one way."""
 
-    def __init__(self, session, game_path):
+    def __init__(self, session):
         self.session = session
         self.player = Player(session)
         self.flash = Flash(session, self.player)
-        self.flash.flash_rows = []
-        if session.display is None:
-            session.Start()
+        self.game = self.window = None
+
+    def Launch(self, game_path):
+        if self.session.display is None:
+            self.session.Start()
         self.game = self.player.Launch(game_path)
         self.window = self.player.window
 
@@ -82,13 +85,7 @@ class Case:
         game is then asleep inside the locking tick, and the end comes when that tick returns."""
         self.player.Keys("ctrl+n")
         self.flash.Start(*self.player.FillARow())
-        grab = os.path.join(self.session.tmp, "flash.xwd")
-        deadline = time.monotonic() + BOX_TIMEOUT_S
-        while self.flash.BarIn(self.flash.Grab(grab)) is None:
-            self.game.CheckAlive()
-            if time.monotonic() > deadline:
-                raise StepFailed(f"no bar over row {self.flash.flash_rows[0]} within "
-                                 f"{BOX_TIMEOUT_S} s")
+        self.flash.WaitForBar(BOX_TIMEOUT_S)
 
     def ExtraTime(self):
         """What a case may take beyond the limit: the rest of a flash, which runs to its end."""
@@ -99,23 +96,25 @@ class Case:
     def CloseBox(self):
         self.session.CloseRequest(self.window)
 
-    def OtherProtocolsThenCloseBox(self):
+    def OtherProtocolThenCloseBox(self, protocol):
         """WM_TAKE_FOCUS and _NET_WM_PING, which a window manager sends to any window that
-        lists them, leave the game running: a key pressed after them still works, and the game
-        is still there a whole exit limit later. Then the close request ends it."""
-        self.session.SendProtocol(self.window, "WM_TAKE_FOCUS")
-        self.session.SendProtocol(self.window, "_NET_WM_PING", 0, int(self.window))
-        # Ctrl+B after the messages: on Break in a game, a new game in the demo. Either shows
-        # only once the game has read the messages before it.
+        lists them, leave the game running: a key pressed after one still works, and the game is
+        still there a whole exit limit later. Then the close request ends it. Returns when that
+        was sent."""
+        data = (0, int(self.window)) if protocol == "_NET_WM_PING" else ()
+        self.session.SendProtocol(self.window, protocol, *data)
+        # Ctrl+B after the message: on Break in a game, a new game in the demo. Either shows
+        # only once the game has read the message before it.
         label = self.player.LabelTextWidth(self.player.Take())
         self.player.Keys("ctrl+b" if label == 0 else "ctrl+n")
-        self.player.Poll("the game to answer a key after WM_TAKE_FOCUS and _NET_WM_PING",
+        self.player.Poll(f"the game to answer a key after {protocol}",
                          lambda shot: True if self.player.LabelTextWidth(shot) != label else None)
         if Exited(self.game, EXIT_LIMIT_S):
-            raise StepFailed(f"the game ended after WM_TAKE_FOCUS and _NET_WM_PING, status "
+            raise StepFailed(f"the game ended after {protocol}, status "
                              f"{self.game.process.wait()}")
-        self.session.Focus(self.window)
+        sent = time.monotonic()
         self.CloseBox()
+        return sent
 
     def DestroyWindow(self):
         self.session.DestroyWindow(self.window)
@@ -138,9 +137,7 @@ class Case:
     def ExitAfter(self, how):
         """Ends the game one way and returns its exit status and the seconds it took."""
         sent = time.monotonic()
-        how(self)
-        if how == Case.OtherProtocolsThenCloseBox:
-            sent = time.monotonic()  # the close request was the last thing sent
+        sent = how(self) or sent  # a way that sends more than one thing says when it ended
         exited = Exited(self.game, 5)
         took = time.monotonic() - sent
         status = self.game.process.wait() if exited else None
@@ -172,7 +169,10 @@ STATES = {
 
 WAYS = {
     "close request": Case.CloseBox,
-    "WM_TAKE_FOCUS and _NET_WM_PING, then the close request": Case.OtherProtocolsThenCloseBox,
+    "WM_TAKE_FOCUS, then the close request":
+        lambda case: case.OtherProtocolThenCloseBox("WM_TAKE_FOCUS"),
+    "_NET_WM_PING, then the close request":
+        lambda case: case.OtherProtocolThenCloseBox("_NET_WM_PING"),
     "window destroyed": Case.DestroyWindow,
     "SIGTERM": Case.Term,
     "SIGINT": Case.Int,
@@ -186,8 +186,8 @@ WAYS = {
 # they come once or twice.
 CASES = (
     [("close request", state) for state in STATES]
-    + [("WM_TAKE_FOCUS and _NET_WM_PING, then the close request", state)
-       for state in ("demo", "running")]
+    + [(f"{protocol}, then the close request", state)
+       for protocol in ("WM_TAKE_FOCUS", "_NET_WM_PING") for state in ("demo", "running")]
     + [("window destroyed", state)
        for state in ("demo", "running", "New Game box", "Stop Game box", "Info dialog")]
     + [("SIGTERM", state) for state in ("demo", "running", "Stop Game box", "Info dialog")]
@@ -214,7 +214,7 @@ def main():
 
     def Failed(number, name, case):
         failures.append(name)
-        game = case and case.game
+        game = case.player.game  # there once the case's game was started
         if game and os.path.exists(game.log):
             kept = os.path.join(args.artifacts, f"close-e2e-case-{number}-output.txt")
             shutil.copy(game.log, kept)
@@ -223,16 +223,17 @@ def main():
     try:
         for number, (way, state) in enumerate(cases, 1):
             name = f"{way} in {state}"
-            case = None
+            case = Case(session)
             try:
-                case = Case(session, args.game)
+                case.Launch(args.game)
                 STATES[state](case)
                 status, took = case.ExitAfter(WAYS[way])
-            except (StepFailed, OSError) as failure:
+            except (StepFailed, OSError, subprocess.SubprocessError) as failure:
                 print(f"close: FAILED {name}: {failure}", flush=True)
                 Failed(number, name, case)
-                if case:
-                    case.game.Stop()
+                # Every game of the case ends here: a window left behind would cover the next.
+                for game in session.games:
+                    game.Stop()
                 continue
             ok = status == 0 and took <= args.limit + case.ExtraTime()
             shown = "still running" if status is None else f"status {status}"

@@ -12,22 +12,19 @@ one grabbed frame of the flash there (e2e-row-flash.png).
 """
 import os
 import shutil
-import struct
 import sys
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import steps  # noqa: E402
-from support.board import (CELL_PIXELS, CYAN, PLAYFIELD_FRAME, ROWS, YELLOW, Describe,  # noqa: E402
-                           PieceOf)
+from support.board import Describe, PieceOf  # noqa: E402
+from support.flash import FLASH_MS, Flash, Removed  # noqa: E402
 from support.picture import Picture  # noqa: E402
 from support.player import Player  # noqa: E402
 from support.steps import StepFailed  # noqa: E402
 from support.xorg import X11Session  # noqa: E402
 
-BAR_LEFT, BAR_RIGHT = 3, 77  # the fifteen cells of a row, in drawing pixels
-FLASH_MS = 150  # three bars of 50 ms
 # Bounds loose enough for a loaded machine, tight enough to see a flash that is skipped,
 # shortened to nothing or held many times too long.
 FLASH_MIN_MS = 120
@@ -36,74 +33,8 @@ DENSE_GAP_MS = 35  # frames this close together cannot miss a 50 ms bar
 CAPTURE_S = 4.0
 
 
-class Frame:
-    """One xwd dump read only where asked: fast enough to sort hundreds of frames."""
-
-    def __init__(self, path, started, ended):
-        self.started, self.ended = started, ended
-        data = open(path, "rb").read()
-        fields = struct.unpack(">25I", data[:100])
-        self.width, self.height = fields[4], fields[5]
-        self.endian = "little" if fields[7] == 0 else "big"
-        self.step = fields[11] // 8
-        self.line = fields[12]
-        self.masks = fields[14:17]
-        self.shifts = [(m & -m).bit_length() - 1 for m in self.masks]
-        self.offset = fields[0] + fields[19] * 12
-        self.data = data
-
-    def Pixel(self, x, y):
-        at = self.offset + y * self.line + x * self.step
-        value = int.from_bytes(self.data[at:at + self.step], self.endian)
-        return tuple(((value & m) >> s) & 0xFF for m, s in zip(self.masks, self.shifts))
-
-
-def Removed(board, full):
-    """The board once its full rows have gone: the other rows close up downward, in order."""
-    kept = [y for y in range(ROWS, 0, -1) if y not in full]
-    moved_to = {y: ROWS - i for i, y in enumerate(kept)}
-    return {(x, moved_to[y]): kind for (x, y), kind in board.items() if y in moved_to}
-
-
-def FlashRows(full):
-    """Where each flash shows, lowest full row first: every removal moves the rows above it
-    down by one, so a full row right above a removed one flashes at the same place."""
-    return [y + k for k, y in enumerate(sorted(full, reverse=True))]
-
-
-class Flash:
-    """A row flash watched on the screen: where its bars are due, and the frames grabbed."""
-
-    def __init__(self, session, player):
-        self.session, self.player = session, player
-
-    def Start(self, full, board):
-        self.full = full
-        self.flash_rows = FlashRows(full)
-        self.before = board
-
-    def Grab(self, path):
-        started = time.monotonic()
-        self.session.ShotFile(self.player.window, path)
-        return Frame(path, started, time.monotonic())
-
-    def BarIn(self, frame):
-        """The row and colour of a bar over a whole row where a flash is due, or None."""
-        bx, by = self.player.playfield.box
-
-        def At(px, py):
-            return frame.Pixel(bx + PLAYFIELD_FRAME + px, by + PLAYFIELD_FRAME + py)
-        for row in sorted(set(self.flash_rows)):
-            top = CELL_PIXELS * row - 2
-            colour = At(BAR_LEFT, top)
-            if colour not in (YELLOW, CYAN):
-                continue
-            if all(At(BAR_LEFT - 1, py) == self.player.playfield.background
-                   and At(BAR_RIGHT + 1, py) == self.player.playfield.background
-                   and all(At(px, py) == colour for px in range(BAR_LEFT, BAR_RIGHT + 1))
-                   for py in range(top, top + CELL_PIXELS)):
-                return (row, "yellow" if colour == YELLOW else "cyan")
-        return None
+class WatchedFlash(Flash):
+    """The checks of this test on a flash."""
 
     def CaptureTheFlash(self):
         # The locking tick comes within two fall intervals; grab until the bar has come and gone.
@@ -207,7 +138,7 @@ class Run:
         self.args = args
         self.session = X11Session(args.artifacts)
         self.player = Player(self.session)
-        self.flash = Flash(self.session, self.player)
+        self.flash = WatchedFlash(self.session, self.player)
 
     def StartsInDemo(self):
         self.session.Start()

@@ -14,6 +14,7 @@ One file per concern:
   picture.py       Picture: a shot as RGB pixels
   board.py         the playfield read out of a Picture; the spawn table and the palette
   steering.py      the player that fills a row
+  flash.py         a row flash watched on the screen (fast xwd frames, where the bars are due)
   player.py        Player: the steps several tests share (launch, poll the screen, new game,
                    drop to game over, fill a row), on the display session's calls only
   with_display.py  a command line for shell users: runs a command on a private X display
@@ -23,7 +24,8 @@ The interface of a display session, which a Wayland session implements as X11Ses
   Start() -> str              start the bus and the display server; the display's name
   platform                    the QT_QPA_PLATFORM value; DisplayVariables() -> dict adds the
                               display's variables (DISPLAY or WAYLAND_DISPLAY) to Environment()
-  StartGame(path, args=(), env=None) -> Game    (from PrivateSession; Game.CheckAlive/Stop/pid/log)
+  StartGame(path, args=(), env=None) -> Game    (from PrivateSession; Game.CheckAlive/Stop/pid/log;
+                              game_popen holds more Popen arguments for it, user= for one)
   Windows(title_pattern, visible_only=False) -> [window]
   WaitForWindow(title_pattern, timeout, game=None, visible_only=False) -> window
   Focus(window)

@@ -63,14 +63,20 @@ def FindPlayfield(shot):
 
 
 class Playfield:
-    """Where the playfield and the status label are in a window's shots, found in the first."""
+    """Where the playfield and the status label are in a window's shots."""
 
-    def __init__(self, first_shot):
-        self.box = FindPlayfield(first_shot)
-        if self.box is None:
-            raise StepFailed("no 85x160 playfield box found in the game window "
-                             f"({first_shot.width}x{first_shot.height})")
-        self.background = self.Drawing(first_shot, 1, 1)
+    def __init__(self, box, background):
+        self.box, self.background = box, background
+
+    @classmethod
+    def Find(cls, shot):
+        """The playfield in a shot, or None while the window shows no box (not drawn yet)."""
+        box = FindPlayfield(shot)
+        if box is None:
+            return None
+        found = cls(box, None)
+        found.background = found.Drawing(shot, 1, 1)
+        return found
 
     def Drawing(self, shot, px, py):
         """Drawing pixel (px, py) of the playfield, inside its frame."""

@@ -41,8 +41,18 @@ class Player:
         self.game = self.session.StartGame(path, args, env)
         self.window = self.session.WaitForWindow(WINDOW_TITLE, START_TIMEOUT_S, self.game)
         self.session.Focus(self.window)
-        self.playfield = Playfield(self.Take())
-        return self.game
+        # A window just mapped may not be drawn yet, on a loaded machine for a while.
+        deadline = time.monotonic() + START_TIMEOUT_S
+        while True:
+            self.playfield = Playfield.Find(self.Take())
+            if self.playfield is not None:
+                return self.game
+            self.game.CheckAlive()
+            if time.monotonic() > deadline:
+                raise StepFailed(f"no 85x160 playfield box in the game window "
+                                 f"({self.last.width}x{self.last.height}) within "
+                                 f"{START_TIMEOUT_S} s")
+            time.sleep(0.05)
 
     def Keys(self, *keys, delay_ms=15):
         self.game.CheckAlive()
@@ -62,7 +72,12 @@ class Player:
     # --- the screen --------------------------------------------------------------------------
 
     def Take(self):
-        self.last = self.session.Shot(self.window)
+        try:
+            self.last = self.session.Shot(self.window)
+        except StepFailed:
+            if self.game is not None:
+                self.game.CheckAlive()  # a window gone with its game: say that the game ended
+            raise
         return self.last
 
     def Cells(self, shot=None):
@@ -193,12 +208,13 @@ class Player:
         self._last_rest = []
         deadline = time.monotonic() + FILL_TIMEOUT_S
         kind, cells, locked = self.NewPieceAbove({})
-        for _ in range(FILL_PIECES):
+        for pieces in range(1, FILL_PIECES + 1):
             keys, rest, full = Steering(locked).Plan(kind, cells)
             self.Keys(*keys, delay_ms=4)
             board = dict(locked)
             board.update({cell: kind for cell in rest})
             if full:
+                print(f"e2e: piece {pieces} completes row(s) {full}", flush=True)
                 return full, board
             if time.monotonic() > deadline:
                 break

@@ -34,6 +34,7 @@ class Game:
         self.process = process
         self.pid = process.pid
         self.log = log_path
+        self.stopped = False
 
     def CheckAlive(self):
         if self.process.poll() is not None:
@@ -45,7 +46,9 @@ class Game:
             return text.read()
 
     def Stop(self):
-        children.Stop(self.process)
+        if not self.stopped:  # once: a pid reaped long ago may belong to another process
+            children.Stop(self.process)
+            self.stopped = True
 
 
 class PrivateSession:
@@ -63,6 +66,7 @@ class PrivateSession:
         self.bus = None
         self.bus_address = None
         self.games = []
+        self.game_popen = {}  # more Popen arguments for the game (user=, group= ...)
         self._logs = []
 
     # --- the bus -----------------------------------------------------------------------------
@@ -112,7 +116,8 @@ class PrivateSession:
         log_path = os.path.join(self.tmp, log_name)
         with open(log_path, "w") as log:
             process = children.Spawn([path, *args], env=self.Environment(env), stdout=log,
-                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                     **self.game_popen)
         self.games.append(Game(process, log_path))
         return self.games[-1]
 

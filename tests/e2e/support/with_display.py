@@ -41,7 +41,8 @@ def main():
         session.Start()
         env = session.Environment({"QUENDA_PRIVATE_DISPLAY": session.display})
         child = children.Spawn(command, env=env)
-        return child.wait()
+        status = child.wait()
+        return 128 - status if status < 0 else status  # a signal as a shell reports it
     except steps.StepFailed as failure:
         print(f"with-display: {failure}", file=sys.stderr)
         return 2

@@ -66,9 +66,29 @@ def _X11():
     x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                ctypes.POINTER(_XEvent)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XSetErrorHandler.restype = ctypes.c_void_p
+    x11.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
     return x11
+
+
+class _XErrorEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("resourceid", ctypes.c_ulong), ("serial", ctypes.c_ulong),
+                ("error_code", ctypes.c_ubyte), ("request_code", ctypes.c_ubyte),
+                ("minor_code", ctypes.c_ubyte)]
+
+
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(_XErrorEvent))
+_x_errors = []
+
+
+@_ERROR_HANDLER
+def _RecordXError(_display, error):
+    # Xlib's own handler would end this script; a window that is gone is a finding instead.
+    _x_errors.append(error.contents.error_code)
+    return 0
 
 
 class X11Session(PrivateSession):
@@ -194,6 +214,8 @@ class X11Session(PrivateSession):
         WM_TAKE_FOCUS, _NET_WM_PING), as a window manager sends it: a few calls of libX11, so no
         window manager is needed."""
         x11 = _X11()
+        x11.XSetErrorHandler(_RecordXError)
+        del _x_errors[:]
         display = x11.XOpenDisplay(self.display.encode())
         if not display:
             raise StepFailed(f"cannot open display {self.display}")
@@ -209,7 +231,10 @@ class X11Session(PrivateSession):
                 event.xclient.data[index] = value
             if not x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event)):
                 raise StepFailed(f"XSendEvent refused the {protocol} message")
-            x11.XFlush(display)
+            x11.XSync(display, 0)
+            if _x_errors:
+                raise StepFailed(f"the {protocol} message to window {window} failed with X "
+                                 f"error {_x_errors[0]} (3: the window is gone)")
         finally:
             x11.XCloseDisplay(display)
 

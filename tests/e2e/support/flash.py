@@ -1,0 +1,92 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""A row flash watched on the screen: where its bars are due once a row is full, and window
+dumps grabbed as fast as xwd allows and read only where asked."""
+import os
+import struct
+import time
+
+from .board import CELL_PIXELS, CYAN, PLAYFIELD_FRAME, ROWS, YELLOW
+from .steps import StepFailed
+
+FLASH_MS = 150  # three bars of 50 ms per full row
+BAR_LEFT, BAR_RIGHT = 3, 77  # the fifteen cells of a row, in drawing pixels
+
+
+class Frame:
+    """One xwd dump read only where asked: fast enough to sort hundreds of frames."""
+
+    def __init__(self, path, started, ended):
+        self.started, self.ended = started, ended
+        data = open(path, "rb").read()
+        fields = struct.unpack(">25I", data[:100])
+        self.width, self.height = fields[4], fields[5]
+        self.endian = "little" if fields[7] == 0 else "big"
+        self.step = fields[11] // 8
+        self.line = fields[12]
+        self.masks = fields[14:17]
+        self.shifts = [(m & -m).bit_length() - 1 for m in self.masks]
+        self.offset = fields[0] + fields[19] * 12
+        self.data = data
+
+    def Pixel(self, x, y):
+        at = self.offset + y * self.line + x * self.step
+        value = int.from_bytes(self.data[at:at + self.step], self.endian)
+        return tuple(((value & m) >> s) & 0xFF for m, s in zip(self.masks, self.shifts))
+
+
+def Removed(board, full):
+    """The board once its full rows have gone: the other rows close up downward, in order."""
+    kept = [y for y in range(ROWS, 0, -1) if y not in full]
+    moved_to = {y: ROWS - i for i, y in enumerate(kept)}
+    return {(x, moved_to[y]): kind for (x, y), kind in board.items() if y in moved_to}
+
+
+def FlashRows(full):
+    """Where each flash shows, lowest full row first: every removal moves the rows above it
+    down by one, so a full row right above a removed one flashes at the same place."""
+    return [y + k for k, y in enumerate(sorted(full, reverse=True))]
+
+
+class Flash:
+    """A row flash of the game the player plays: where its bars are due, and the frames grabbed."""
+
+    def __init__(self, session, player):
+        self.session, self.player = session, player
+        self.full, self.flash_rows, self.before = [], [], {}
+
+    def Start(self, full, board):
+        self.full = full
+        self.flash_rows = FlashRows(full)
+        self.before = board
+
+    def Grab(self, path):
+        started = time.monotonic()
+        self.session.ShotFile(self.player.window, path)
+        return Frame(path, started, time.monotonic())
+
+    def BarIn(self, frame):
+        """The row and colour of a bar over a whole row where a flash is due, or None."""
+        bx, by = self.player.playfield.box
+
+        def At(px, py):
+            return frame.Pixel(bx + PLAYFIELD_FRAME + px, by + PLAYFIELD_FRAME + py)
+        for row in sorted(set(self.flash_rows)):
+            top = CELL_PIXELS * row - 2
+            colour = At(BAR_LEFT, top)
+            if colour not in (YELLOW, CYAN):
+                continue
+            if all(At(BAR_LEFT - 1, py) == self.player.playfield.background
+                   and At(BAR_RIGHT + 1, py) == self.player.playfield.background
+                   and all(At(px, py) == colour for px in range(BAR_LEFT, BAR_RIGHT + 1))
+                   for py in range(top, top + CELL_PIXELS)):
+                return (row, "yellow" if colour == YELLOW else "cyan")
+        return None
+
+    def WaitForBar(self, timeout):
+        """Grabs until the first bar shows; the game is then asleep inside the locking tick."""
+        grab = os.path.join(self.session.tmp, "flash.xwd")
+        deadline = time.monotonic() + timeout
+        while self.BarIn(self.Grab(grab)) is None:
+            self.player.game.CheckAlive()
+            if time.monotonic() > deadline:
+                raise StepFailed(f"no bar over row {self.flash_rows[0]} within {timeout} s")
