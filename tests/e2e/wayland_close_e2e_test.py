@@ -28,9 +28,8 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from close_e2e_test import BOX_TIMEOUT_S, EXIT_LIMIT_S, STATES, Case, Exited  # noqa: E402
-from row_flash_e2e_test import Flash  # noqa: E402
 from support import steps, wayland  # noqa: E402
-from support.player import Player  # noqa: E402
+from support.flash import Flash  # noqa: E402
 from support.steps import Interrupted, StepFailed  # noqa: E402
 from support.wayland_player import BlindPlayer  # noqa: E402
 
@@ -49,16 +48,11 @@ class WaylandFlash(Flash):
 class WaylandCase(Case):
     """The X11 close table's case, with the player the compositor allows."""
 
-    def __init__(self, session, game_path):  # noqa: the base's start, with another player
-        self.session = session
-        self.player = (BlindPlayer if isinstance(session, wayland.MutterSession)
-                       else Player)(session)
+    def __init__(self, session):
+        super().__init__(session)
+        if isinstance(session, wayland.MutterSession):
+            self.player = BlindPlayer(session)
         self.flash = WaylandFlash(session, self.player)
-        self.flash.flash_rows = []
-        if session.display is None:
-            session.Start()
-        self.game = self.player.Launch(game_path)
-        self.window = self.player.window
 
     def DuringAFlash(self):
         """Steers pieces until one fills a row, and returns once the game is asleep in the
@@ -149,7 +143,8 @@ def main():
                     name = f"{way} in {state}, run {repeat}"
                     case = None
                     try:
-                        case = WaylandCase(session, args.game)
+                        case = WaylandCase(session)
+                        case.Launch(args.game)
                         # The X11 table's states, by name: a state this case does its own way
                         # (the flash) is its override.
                         getattr(case, STATES[state].__name__)()
@@ -159,7 +154,7 @@ def main():
                         failures.append(name)
                         unset += 1
                         Keep(case, args.artifacts, who, number)
-                        if case:
+                        if case and case.game:
                             case.game.Stop()
                         continue
                     ok = status == 0 and took <= args.limit + case.ExtraTime()

@@ -116,6 +116,7 @@ class WaylandSession(PrivateSession):
         self.home = os.path.join(self.runtime_dir, "home")
         os.mkdir(self.home)
         self.user.Give(self.home, 0o700)
+        self.game_popen = dict(self.user.popen)  # the game runs as the compositor's user
         self.display = None  # the WAYLAND_DISPLAY name once the compositor runs
         self.server = None
         self._runnable = {}
@@ -179,15 +180,9 @@ class WaylandSession(PrivateSession):
         return self._runnable[path]
 
     def StartGame(self, path, args=(), env=None, log_name=None):
-        if not self.user.popen:
-            return super().StartGame(path, args, env, log_name)
-        runnable = self.Runnable(path)
-        saved = children.Spawn
-        try:  # the game as the compositor's user; everything else as PrivateSession does it
-            children.Spawn = lambda argv, **popen: saved(argv, **popen, **self.user.popen)
-            return super().StartGame(runnable, args, env, log_name)
-        finally:
-            children.Spawn = saved
+        if self.user.popen:
+            path = self.Runnable(path)
+        return super().StartGame(path, args, env, log_name)
 
     def ClientEnvironment(self):
         """For the tools that talk to the compositor (as the test's own user)."""
