@@ -19,6 +19,7 @@
 #include <QtGlobal>
 
 #include "app/command_line.h"
+#include "forms/qt/qt_runtime.h"
 #include "ui/version.h"
 
 namespace app {
@@ -33,7 +34,9 @@ constexpr int kThreadsNeeded = 3;
 
 [[noreturn]] void CannotStart(const char* reason) {
   std::fprintf(stderr, "%s: cannot start: %s\n", ui::kExecutable, reason);
-  std::exit(kExitCannotStart);
+  // Nothing has been made yet that could be saved or leak, and a sanitizer's check at exit
+  // would need the very thread or descriptors that are missing.
+  _exit(kExitCannotStart);
 }
 
 void RaiseDescriptorLimit() {
@@ -101,7 +104,8 @@ QStringList* g_start_messages = nullptr;
 
 void StartMessageHandler(QtMsgType type, const QMessageLogContext& context,
                          const QString& message) {
-  if (type == QtFatalMsg) {
+  // Qt's Wayland platform ends the process itself right after this message, so it is the end.
+  if (type == QtFatalMsg || forms::qt::ReportsLostDisplay(message)) {
     Print(stderr, QStringLiteral("%1: cannot open a window on the display %2\n")
                       .arg(QString::fromLatin1(ui::kExecutable), DisplayName()));
     std::_Exit(kExitCannotStart);

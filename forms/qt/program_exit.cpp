@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLatin1String>
 #include <QString>
 #include <QThread>
@@ -34,7 +33,6 @@ namespace {
 constexpr int kExitDisplayLost = 0;
 
 QtMessageHandler previous_handler = nullptr;
-bool on_wayland = false;
 std::atomic<bool> told{false};
 
 [[noreturn]] void LeaveForLostDisplay() {
@@ -51,13 +49,6 @@ std::atomic<bool> told{false};
   for (;;) pause();
 }
 
-bool ReportsLostDisplay(const QString& message) {
-  if (x11::ConnectionLost()) return true;
-  // Qt 6's Wayland platform gives no public handle on its connection, so its own words are the
-  // sign; its other fatal connection error ("experienced a fatal error") keeps Qt's status 1.
-  return on_wayland && message.startsWith(QLatin1String("The Wayland connection broke"));
-}
-
 void LostDisplayMessageHandler(QtMsgType type, const QMessageLogContext& context,
                                const QString& message) {
   if (ReportsLostDisplay(message)) LeaveForLostDisplay();
@@ -71,8 +62,14 @@ void LeaveForLostDisplayAtExit() {
 
 }  // namespace
 
+bool ReportsLostDisplay(const QString& message) {
+  if (x11::ConnectionLost()) return true;
+  // Qt 6.4's Wayland platform gives no public handle on its connection, so its own words are the
+  // sign; its other fatal connection error ("experienced a fatal error") keeps Qt's status 1.
+  return message.startsWith(QLatin1String("The Wayland connection broke"));
+}
+
 void EndQuietlyWhenTheDisplayIsLost() {
-  on_wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
   x11::WatchConnection();
   std::atexit(&LeaveForLostDisplayAtExit);
   previous_handler = qInstallMessageHandler(&LostDisplayMessageHandler);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QMessageBox>
 
 #include "forms/qt/font_convert.h"
@@ -13,6 +14,10 @@
 #include "forms/qt/qt_form.h"
 #include "forms/qt/qt_timer.h"
 #include "forms/qt/signal_exit.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace forms::qt {
 namespace {
@@ -29,6 +34,15 @@ QWidget* WindowOf(Form& form) {
 }  // namespace
 
 QtRuntime::QtRuntime() : random_(&SystemClockTicks), exit_(std::make_unique<ProgramExit>()) {
+#if defined(__SANITIZE_ADDRESS__)
+  {
+    // fontconfig links its parsed configuration by offsets, which the leak check in LeaveProgram
+    // cannot follow while the font database is alive, so it is loaded with the check looking
+    // away; a report it would cause costs the check a symbolizer run of 150 ms at every exit.
+    const __lsan::ScopedDisabler loading_fontconfig;
+    QFontDatabase::families();
+  }
+#endif
   InstallFontSubstitutes();
 }
 

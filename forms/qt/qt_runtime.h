@@ -10,6 +10,8 @@
 #include "forms/clock_random.h"
 #include "forms/forms.h"
 
+class QString;
+
 namespace forms::qt {
 
 // The first call in main(): from here on SIGTERM, SIGINT and SIGHUP end the process at once with
@@ -20,6 +22,9 @@ void EndAtOnceOnSignals();
 // Once the application has opened its display: losing the connection to the display server ends
 // the program with status 0 and one line on stderr, the same on X11 and Wayland.
 void EndQuietlyWhenTheDisplayIsLost();
+// True when this message of Qt's says that the connection to the display server broke, which Qt
+// follows by ending the process itself; also while the application starts.
+bool ReportsLostDisplay(const QString& message);
 
 // The last call in main(), once the event loop has returned and the game's own objects are gone:
 // hides what is left on screen, sends what is buffered to the display server and to stdout and

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The end of the program on the Qt run time: closing the first form or one of the three signals
 // leaves the application's event loop with status 0, also from inside a box or a modal dialog,
-// which then give no answer. (The window manager's close request and the window destroyed from
-// outside need a real X server; the end-to-end run covers those.)
+// which then give no answer; outside the event loop's watch, and at a second signal, a signal
+// ends the process at once with status 0. (The window manager's close request and the window
+// destroyed from outside need a real X server; the end-to-end run covers those.)
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,58 @@ TEST(ProgramEnd, NoBoxOrDialogOpensOnceTheEndIsRequested) {
   QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
   EXPECT_EQ(QApplication::exec(), 0);
 }
+
+// Where the event loop cannot take a signal, the process ends in the handler: before the loop
+// runs (a start that hangs inside a library), after it (the way out), and at a second signal
+// once the first was taken (a program that hangs while it ends).
+enum class Moment { BeforeTheLoop, SecondSignal, OnTheWayOut };
+
+struct AtOnceCase {
+  const char* name;
+  int signal_number;
+  Moment moment;
+};
+
+const std::vector<AtOnceCase> kAtOnceCases = {
+    {"TermBeforeTheLoop", SIGTERM, Moment::BeforeTheLoop},
+    {"HupBeforeTheLoop", SIGHUP, Moment::BeforeTheLoop},
+    {"SecondTerm", SIGTERM, Moment::SecondSignal},
+    {"SecondInt", SIGINT, Moment::SecondSignal},
+    {"IntOnTheWayOut", SIGINT, Moment::OnTheWayOut},
+};
+
+class AtOnceTable : public ::testing::TestWithParam<AtOnceCase> {};
+
+void RaiseAt(const AtOnceCase& c) {
+  EndAtOnceOnSignals();
+  if (c.moment == Moment::BeforeTheLoop) {
+    std::raise(c.signal_number);
+  } else if (c.moment == Moment::SecondSignal) {
+    QtRuntime runtime;
+    runtime.EndOnSignals();
+    std::raise(c.signal_number);
+    // Taken, so the end is on its way through the event loop, which this test never runs.
+    if (runtime.Ending()) std::_Exit(3);
+    std::raise(c.signal_number);
+  } else {
+    {
+      QtRuntime runtime;
+      runtime.EndOnSignals();
+    }
+    std::raise(c.signal_number);
+  }
+  // Still here: the signal did not end the process.
+  std::_Exit(4);
+}
+
+TEST_P(AtOnceTable, EndsTheProcessWithStatusZero) {
+  // A fresh process for each case: the Qt threads of this one must not be forked.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RaiseAt(GetParam()), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, AtOnceTable, ::testing::ValuesIn(kAtOnceCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Started under nohup, the program must outlive the hangup.
 TEST(ProgramEnd, ASignalIgnoredFromTheStartStaysIgnored) {

@@ -1,0 +1,303 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real game binary at the edges of its life, where no display server is needed: a signal
+// during a start that hangs inside a library, too few descriptors or threads, and a display
+// connection that breaks while Qt opens it. Each case says so in at most one line and ends with
+// the documented status; none may hang or die by a signal.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QLibraryInfo>
+#include <QString>
+
+namespace {
+
+// Failure bounds only: a case that works ends in milliseconds.
+constexpr int kBoundMs = 20000;
+
+struct Ended {
+  int status = -1;  // the exit status, or -1 when ended by a signal or still running
+  std::string stderr_text;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+// A private directory for the game's runtime files and its home.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quenda-process-XXXXXX");
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+class Game {
+ public:
+  // Starts the game with only these variables (and the sanitizers' options); `in_child` runs
+  // between fork and exec, so it may only make async-signal-safe calls.
+  Game(std::vector<std::string> environment, const std::function<void()>& in_child = {}) {
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+      if (const char* value = std::getenv(name))
+        environment.push_back(std::string(name) + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string game = QUENDA_GAME_BINARY;
+    char* argv[] = {game.data(), nullptr};
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], STDERR_FILENO);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDOUT_FILENO);
+      if (in_child) in_child();
+      execve(argv[0], argv, envp.data());
+      _exit(126);
+    }
+    close(fds[1]);
+    stderr_fd_ = fds[0];
+    // A descriptor that becomes readable the moment the process ends.
+    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  }
+  ~Game() {
+    if (!reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(pidfd_);
+    close(stderr_fd_);
+  }
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  void Signal(int signal_number) const { kill(pid_, signal_number); }
+
+  // Waits for the end within the failure bound.
+  Ended WaitForEnd() {
+    Ended ended;
+    pollfd exited = {pidfd_, POLLIN, 0};
+    if (poll(&exited, 1, kBoundMs) != 1) {
+      ADD_FAILURE() << "the game is still running after " << kBoundMs << " ms";
+      return ended;
+    }
+    int wait_status = 0;
+    waitpid(pid_, &wait_status, 0);
+    reaped_ = true;
+    if (WIFEXITED(wait_status))
+      ended.status = WEXITSTATUS(wait_status);
+    else
+      ADD_FAILURE() << "the game died by signal " << WTERMSIG(wait_status);
+    char buffer[4096];
+    for (ssize_t got; (got = read(stderr_fd_, buffer, sizeof buffer)) > 0;)
+      ended.stderr_text.append(buffer, static_cast<std::size_t>(got));
+    return ended;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int pidfd_ = -1;
+  int stderr_fd_ = -1;
+  bool reaped_ = false;
+};
+
+std::vector<std::string> BaseEnvironment(const TempDir& dir) {
+  return {"PATH=/usr/bin:/bin", "HOME=" + dir.Path(), "LANG=C.UTF-8",
+          "XDG_RUNTIME_DIR=" + dir.Path(),
+          // No session bus to look for: libdbus's autolaunch is not what these cases test.
+          "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+}
+
+// A display server that takes the connection and never answers: xcb_connect, inside
+// QApplication's constructor, waits for ever, as the start does in a library that hangs.
+class SilentXServer {
+ public:
+  SilentXServer() {
+    // Linux's abstract socket names, where libxcb looks first: nothing is left on disk, and a
+    // number in use by a real server is skipped.
+    for (int number = 800; number < 1000 && display_.empty(); ++number) {
+      socket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address = {};
+      address.sun_family = AF_UNIX;
+      const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+      std::memcpy(address.sun_path + 1, name.data(), name.size());
+      const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+      if (bind(socket_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+          listen(socket_, 1) == 0) {
+        display_ = ":" + std::to_string(number);
+      } else {
+        close(socket_);
+        socket_ = -1;
+      }
+    }
+  }
+  ~SilentXServer() {
+    if (client_ >= 0) close(client_);
+    if (socket_ >= 0) close(socket_);
+  }
+  const std::string& Display() const { return display_; }
+  bool WaitForClient() {
+    pollfd incoming = {socket_, POLLIN, 0};
+    if (poll(&incoming, 1, kBoundMs) != 1) return false;
+    client_ = accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+    return client_ >= 0;
+  }
+
+ private:
+  int socket_ = -1;
+  int client_ = -1;
+  std::string display_;
+};
+
+class HangingStart : public ::testing::TestWithParam<int> {};
+
+TEST_P(HangingStart, ASignalEndsItAtOnceWithStatusZero) {
+  SilentXServer server;
+  ASSERT_FALSE(server.Display().empty()) << "no free abstract X socket name";
+  TempDir dir;
+  std::vector<std::string> environment = BaseEnvironment(dir);
+  environment.push_back("QT_QPA_PLATFORM=xcb");
+  environment.push_back("DISPLAY=" + server.Display());
+  Game game(environment);
+  ASSERT_TRUE(server.WaitForClient()) << "the game never connected";
+  game.Signal(GetParam());
+  EXPECT_EQ(game.WaitForEnd().status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HangingStart, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& param_info) {
+                           return std::string(sigabbrev_np(param_info.param));
+                         });
+
+// The one line of a start that cannot be, and its status.
+void ExpectOneLine(const Ended& ended, int status, const std::string& start) {
+  EXPECT_EQ(ended.status, status);
+  const std::vector<std::string> lines = Lines(ended.stderr_text);
+  ASSERT_EQ(lines.size(), 1u) << ended.stderr_text;
+  EXPECT_EQ(lines[0].rfind(start, 0), 0u) << lines[0];
+}
+
+TEST(StartLimits, TooFewDescriptorsIsOneLineAndStatusOne) {
+  TempDir dir;
+  std::vector<std::string> environment = BaseEnvironment(dir);
+  environment.push_back("QT_QPA_PLATFORM=offscreen");
+  // As `ulimit -n 8`: the hard limit too, so there is nothing to raise.
+  Game game(environment, [] {
+    const rlimit eight = {8, 8};
+    setrlimit(RLIMIT_NOFILE, &eight);
+  });
+  ExpectOneLine(game.WaitForEnd(), 1, "quenda-stapelo: cannot start: too few file descriptors");
+}
+
+TEST(StartLimits, ALowSoftDescriptorLimitIsRaisedToTheHardOne) {
+  rlimit limit = {};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  if (limit.rlim_max < 64) GTEST_SKIP() << "the hard limit itself is too low here";
+  TempDir dir;
+  std::vector<std::string> environment = BaseEnvironment(dir);
+  environment.push_back("QT_QPA_PLATFORM=offscreen");
+  Game game(environment, [] {
+    rlimit soft = {};
+    getrlimit(RLIMIT_NOFILE, &soft);
+    soft.rlim_cur = 8;
+    setrlimit(RLIMIT_NOFILE, &soft);
+  });
+  // The game's own view of its limit, once it runs (before its exec, the process is still ours).
+  const std::string proc = "/proc/" + std::to_string(game.Pid());
+  const std::filesystem::path binary = std::filesystem::canonical(QUENDA_GAME_BINARY);
+  std::optional<unsigned long long> soft;
+  for (int polls = 0; polls < kBoundMs / 10 && soft != limit.rlim_max; ++polls) {
+    std::error_code no_exe;
+    if (std::filesystem::read_symlink(proc + "/exe", no_exe) == binary) {
+      std::ifstream file(proc + "/limits");
+      for (std::string line; std::getline(file, line);)
+        if (line.rfind("Max open files", 0) == 0) soft = std::stoull(line.substr(26));
+    }
+    if (soft != limit.rlim_max) usleep(10000);
+  }
+  EXPECT_EQ(soft, limit.rlim_max);
+  game.Signal(SIGTERM);
+  const Ended ended = game.WaitForEnd();
+  EXPECT_EQ(ended.status, 0) << ended.stderr_text;
+}
+
+TEST(StartLimits, TooFewThreadsIsOneLineAndStatusOne) {
+  // The limit on processes binds only an ordinary user: root runs the game as nobody.
+  const passwd* nobody = getpwnam("nobody");
+  if (geteuid() == 0 && nobody == nullptr) GTEST_SKIP() << "no user nobody to run as";
+  const uid_t uid = geteuid() == 0 ? nobody->pw_uid : geteuid();
+  const gid_t gid = geteuid() == 0 ? nobody->pw_gid : getegid();
+  TempDir dir;
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+  std::vector<std::string> environment = BaseEnvironment(dir);
+  environment.push_back("QT_QPA_PLATFORM=offscreen");
+  // As `ulimit -u 1`, what a full pids cgroup gives: the game itself, and no thread more.
+  Game game(environment, [uid, gid] {
+    if (getuid() != uid && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+      _exit(125);
+    const rlimit one = {1, 1};
+    setrlimit(RLIMIT_NPROC, &one);
+  });
+  const Ended ended = game.WaitForEnd();
+  if (ended.status == 125 || ended.status == 126) GTEST_SKIP() << "cannot run the game as nobody";
+  ExpectOneLine(ended, 1, "quenda-stapelo: cannot start: no new thread");
+}
+
+// A compositor that takes the connection and drops it at once: Qt's Wayland platform reports the
+// broken connection and ends the process itself, inside QApplication's constructor.
+TEST(DisplayLost, WhileTheStartOpensItIsOneLineAndStatusOne) {
+  const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+  if (!std::filesystem::exists(plugins.toStdString() + "/platforms/libqwayland-generic.so"))
+    GTEST_SKIP() << "Qt's Wayland platform is not installed";
+  TempDir dir;
+  const std::string path = dir.Path() + "/wayland-dropped";
+  const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(server, 1), 0);
+  std::vector<std::string> environment = BaseEnvironment(dir);
+  environment.push_back("QT_QPA_PLATFORM=wayland");
+  environment.push_back("WAYLAND_DISPLAY=" + path);
+  Game game(environment);
+  pollfd incoming = {server, POLLIN, 0};
+  ASSERT_EQ(poll(&incoming, 1, kBoundMs), 1) << "the game never connected";
+  close(accept4(server, nullptr, nullptr, SOCK_CLOEXEC));
+  ExpectOneLine(game.WaitForEnd(), 1, "quenda-stapelo: cannot open a window on the display");
+  close(server);
+}
+
+}  // namespace
