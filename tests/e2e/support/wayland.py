@@ -1,205 +1,227 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Real Wayland compositors for the end-to-end tests, headless: sway (a wlroots compositor) and
-GNOME's mutter. Each one runs in a private runtime folder with its own session bus, tied to the
-test process so that a killed test leaves nothing behind, and gives the game the environment it
-reads, with nothing inherited: WAYLAND_DISPLAY, XDG_RUNTIME_DIR, QT_QPA_PLATFORM=wayland,
-DBUS_SESSION_BUS_ADDRESS, HOME, and no DISPLAY.
+"""The Wayland display sessions: a real compositor, headless, with the game-facing calls of a
+display session (see the package's docstring): sway, a wlroots compositor, and GNOME's mutter.
 
-What a test asks of a compositor is the same for both: start a game, send it keys, ask its window
-to close, list the windows by title, and (sway only) take a shot of a window.
+Each runs in the session's private runtime directory with the session's private bus, tied to the
+test, and the game gets WAYLAND_DISPLAY, XDG_RUNTIME_DIR, QT_QPA_PLATFORM=wayland and the bus
+from here, never a DISPLAY.
 
-sway refuses to run as root, so as root the compositor and the game run as an unprivileged user
-made for the purpose (quenda-e2e, made once and kept). mutter runs as whoever runs the test; its
-keys come through its remote-desktop D-Bus interface from one long-lived connection, since a
-remote-desktop session ends when its creator leaves the bus. mutter has no interface of its own
-that lists windows, so the game's own Wayland traffic (WAYLAND_DEBUG=client, on its stderr) tells
-which toplevels it has and what they are titled.
+sway refuses to run as root, so as root the compositor, its bus and the game run as an
+unprivileged user made for the purpose (quenda-e2e, made once and kept), in a runtime directory
+that user owns; the tools that talk to sway (swaymsg, wtype, grim) run as the test, since root
+may use any socket. Where no such user is possible the session raises Unavailable.
+
+mutter runs as whoever runs the test. Its keys come through its remote-desktop D-Bus interface
+from one connection kept for the whole session, since a remote-desktop session ends when its
+creator leaves the bus. mutter lists no windows and takes no shots without the shell, so the
+game's own Wayland traffic (WAYLAND_DEBUG=client, in its log) tells which toplevels it has, what
+they are titled, whether it has the keyboard, which keys it got and when it drew: a player that
+needs the screen (wayland_player.BlindPlayer) waits on those instead.
 """
-import ctypes
 import json
 import os
 import pwd
 import re
 import shutil
-import signal
 import subprocess
-import sys
-import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
-                                "scripts"))
-from xwd_to_png import write_png  # noqa: E402
+from . import children
+from .picture import Picture
+from .session import PrivateSession
+from .steps import StepFailed
 
-SKIPPED = 77
 TEST_USER = "quenda-e2e"
-START_TIMEOUT_S = 30
+SERVER_START_S = 30
+COMMAND_TIMEOUT_S = 30
 SWAY_TOOLS = ("sway", "swaymsg", "wtype", "grim", "dbus-daemon")
 MUTTER_TOOLS = ("mutter", "dbus-daemon")
+MUTTER_MODULES = ("dbus",)  # python3-dbus, for the remote-desktop session
 
 
-class CompositorFailed(Exception):
-    pass
+class Unavailable(Exception):
+    """This compositor cannot run here (no unprivileged user possible, say): a skip."""
 
 
-class CannotRunHere(Exception):
-    """The compositor cannot run on this machine: the test is skipped (outside CI)."""
-
-
-def _TieToParent():
-    # Set after the switch to another user (Popen does that first), which would clear it.
-    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
-    os.setpgid(0, 0)  # signals meant for the test's own terminal group stay with the test
-
-
-def Stop(proc, timeout=5):
-    if proc is None or proc.poll() is not None:
-        return
-    proc.terminate()
-    try:
-        proc.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-
-
-def MissingTools(tools, python_modules=()):
-    """The first tool or Python module that is missing, or None."""
-    for tool in tools:
-        if shutil.which(tool) is None:
-            return tool
-    for module in python_modules:
+def MissingModule(modules):
+    for module in modules:
         try:
             __import__(module)
         except ImportError:
-            return f"the Python module {module} (for {sys.executable})"
+            return module
     return None
 
 
-class User:
-    """Who the compositor and the game run as: this process's own user, or, for root, the
-    unprivileged test user. Popen arguments that switch to it, and a check that it can read a
-    file."""
+class _User:
+    """Who the compositor and the game run as: this process's user, or for root the test user.
+    popen holds the Popen arguments that switch to it."""
 
     def __init__(self, unprivileged):
-        self.switch = {}
         self.uid, self.gid = os.getuid(), os.getgid()
-        if unprivileged and os.getuid() == 0:
-            self.uid, self.gid = self._TestUser()
-            self.switch = dict(user=self.uid, group=self.gid, extra_groups=[])
+        self.popen = {}
+        if unprivileged and self.uid == 0:
+            entry = self._TestUser()
+            self.uid, self.gid = entry.pw_uid, entry.pw_gid
+            self.popen = dict(user=self.uid, group=self.gid, extra_groups=[])
 
     @staticmethod
     def _TestUser():
         try:
             entry = pwd.getpwnam(TEST_USER)
         except KeyError:
-            if shutil.which("useradd") is None:
-                raise CannotRunHere("running as root, and no useradd to make an unprivileged user")
-            made = subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir",
+            # A scrubbed PATH may leave out the administrator's folders.
+            useradd = shutil.which("useradd") or shutil.which("useradd", path="/usr/sbin:/sbin")
+            if useradd is None:
+                raise Unavailable("running as root with no useradd to make an unprivileged "
+                                  "user for sway") from None
+            made = subprocess.run([useradd, "--system", "--no-create-home", "--home-dir",
                                    "/nonexistent", "--shell", "/usr/sbin/nologin", TEST_USER],
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-            if made.returncode not in (0, 9):  # 9: made meanwhile by another test
-                raise CannotRunHere(f"cannot make the user {TEST_USER}: {made.stdout.strip()}")
+            if made.returncode not in (0, 9):  # 9: another test made it meanwhile
+                raise Unavailable(f"cannot make the user {TEST_USER}: "
+                                  f"{made.stdout.strip()}") from None
             entry = pwd.getpwnam(TEST_USER)
-        try:  # a process that may not change its user (a container without the capability)
+        try:  # a root without the capability to change its user (some containers)
             subprocess.run(["true"], user=entry.pw_uid, group=entry.pw_gid, extra_groups=[],
-                           check=True)
+                           check=True, timeout=COMMAND_TIMEOUT_S)
         except (OSError, subprocess.SubprocessError) as failure:
-            raise CannotRunHere(f"cannot run a program as {TEST_USER}: {failure}")
-        return entry.pw_uid, entry.pw_gid
+            raise Unavailable(f"cannot run a program as {TEST_USER}: {failure}") from None
+        return entry
 
-    def Owns(self, path, mode):
-        os.chown(path, self.uid, self.gid)
+    def Give(self, path, mode):
+        if self.popen:
+            os.chown(path, self.uid, self.gid)
         os.chmod(path, mode)
 
     def CanRun(self, path):
-        return subprocess.run(["test", "-r", path, "-a", "-x", path], **self.switch).returncode == 0
-
-    def Popen(self, args, env, log, **kwargs):
-        return subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT,
-                                stdin=subprocess.DEVNULL, preexec_fn=_TieToParent,
-                                **self.switch, **kwargs)
+        return subprocess.run(["test", "-r", path, "-a", "-x", path], timeout=COMMAND_TIMEOUT_S,
+                              **self.popen).returncode == 0
 
 
-class Compositor:
-    """What both compositors share: a private folder, a private session bus, the game's
-    environment and the game's process."""
-    name = None
+class WaylandSession(PrivateSession):
+    """What both compositors share: the user they run as, the bus and the game started as that
+    user, and the environment the game gets."""
+    platform = "wayland"
     unprivileged = False
+    TOOLS = ()
+    MODULES = ()
 
-    def __init__(self, tmp):
-        self.tmp = tmp
-        self.user = User(self.unprivileged)
-        self.runtime = os.path.join(tmp, f"{self.name}-runtime")
-        os.mkdir(self.runtime)
-        self.user.Owns(self.runtime, 0o700)  # what a login gives: private, owned by the user
-        self.home = os.path.join(self.runtime, "home")
+    def __init__(self, artifacts=None):
+        super().__init__(artifacts)
+        self.user = _User(self.unprivileged)
+        if self.user.popen:
+            # The user passes through the session's folder to what is its own, nothing more.
+            os.chmod(self.tmp, 0o711)
+        self.user.Give(self.runtime_dir, 0o700)
+        self.home = os.path.join(self.runtime_dir, "home")
         os.mkdir(self.home)
-        self.user.Owns(self.home, 0o700)
-        self.procs = []
-        self.logs = []
-        self.bus = None
-        self.wayland_display = None
+        self.user.Give(self.home, 0o700)
+        self.game_popen = dict(self.user.popen)  # the game runs as the compositor's user
+        self.display = None  # the WAYLAND_DISPLAY name once the compositor runs
+        self.server = None
+        self._runnable = {}
 
-    def Log(self, name):
-        self.logs.append(open(os.path.join(self.tmp, name), "w"))
-        return self.logs[-1]
+    @classmethod
+    def Missing(cls):
+        """What this compositor needs and this machine lacks, or None."""
+        for tool in cls.TOOLS:
+            if shutil.which(tool) is None:
+                return f"{tool} is missing; scripts/setup.sh installs it"
+        module = MissingModule(cls.MODULES)
+        if module:
+            return f"the Python module {module} is missing for this Python; scripts/setup.sh " \
+                   "installs it"
+        return None
 
-    def BaseEnv(self):
-        return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home,
-                "LANG": "C.UTF-8", "XDG_RUNTIME_DIR": self.runtime}
+    def Spawn(self, args, log, env=None):
+        """A child that runs as the compositor's user, tied to the test."""
+        return children.Spawn(args, env=self.Environment(env), stdout=log,
+                              stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                              **self.user.popen)
 
     def StartBus(self):
-        proc = self.user.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                "--print-address=1"], self.BaseEnv(), subprocess.PIPE, text=True)
-        self.procs.append(proc)
-        self.bus = proc.stdout.readline().strip()
-        if not self.bus:
-            raise CompositorFailed("the private session bus did not start")
+        if self.bus is not None or not self.user.popen:
+            return super().StartBus()
+        # A bus of the compositor's user, which lets only that user in.
+        self.bus = children.Spawn(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--nosyslog",
+             f"--address=unix:path={self.runtime_dir}/bus", "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=self.Log("dbus.log"), stdin=subprocess.DEVNULL,
+            text=True, env=self.Environment(), **self.user.popen)
+        line = self.bus.stdout.readline().strip()
+        if not line:
+            raise StepFailed(f"the private D-Bus session did not start (see {self.tmp}/dbus.log)")
+        self.bus_address = line
+        return line
 
-    def GameEnv(self):
-        return dict(self.BaseEnv(), WAYLAND_DISPLAY=self.wayland_display,
-                    QT_QPA_PLATFORM="wayland", DBUS_SESSION_BUS_ADDRESS=self.bus)
+    def Environment(self, extra=None):
+        env = super().Environment(extra)
+        env["HOME"] = self.home  # the test's own HOME may be closed to the compositor's user
+        return env
 
-    def Runnable(self, game):
-        """The game binary itself when the compositor's user can run it; otherwise a copy in a
-        folder it can read (a clone under root's home, say)."""
-        if self.user.CanRun(game):
-            return game
-        folder = os.path.join(self.tmp, "game")
-        os.makedirs(folder, exist_ok=True)
-        os.chmod(self.tmp, 0o711)
-        os.chmod(folder, 0o755)
-        copy = os.path.join(folder, os.path.basename(game))
-        if not os.path.exists(copy):
-            shutil.copy2(game, copy)
-            os.chmod(copy, 0o755)
-        if not self.user.CanRun(copy):
-            raise CompositorFailed(f"the user {TEST_USER} cannot run {copy}")
-        return copy
+    def DisplayVariables(self):
+        return {"WAYLAND_DISPLAY": self.display} if self.display else {}
 
-    def StartGame(self, game, log, extra_env=None):
-        env = dict(self.GameEnv(), **(extra_env or {}))
-        return self.user.Popen([self.Runnable(game)], env, log)
+    def Runnable(self, path):
+        """The game binary when the compositor's user can run it; else a copy it can run (a
+        clone under root's home, or any folder closed to others)."""
+        if path not in self._runnable:
+            runnable = path
+            if not self.user.CanRun(path):
+                folder = os.path.join(self.tmp, "game")
+                os.makedirs(folder, exist_ok=True)
+                os.chmod(folder, 0o755)
+                runnable = os.path.join(folder, os.path.basename(path))
+                shutil.copy2(path, runnable)
+                os.chmod(runnable, 0o755)
+                if not self.user.CanRun(runnable):
+                    raise StepFailed(f"the user {TEST_USER} cannot run {runnable}")
+            self._runnable[path] = runnable
+        return self._runnable[path]
 
-    def ClientEnv(self):
-        # The tools talk to the compositor as the test's own user: root may use any socket.
-        return dict(self.BaseEnv(), WAYLAND_DISPLAY=self.wayland_display)
+    def StartGame(self, path, args=(), env=None, log_name=None):
+        if self.user.popen:
+            path = self.Runnable(path)
+        return super().StartGame(path, args, env, log_name)
 
-    def Stop(self):
-        for proc in reversed(self.procs):
-            Stop(proc)
-        self.procs = []
-        for log in self.logs:
-            log.close()
-        self.logs = []
+    def ClientEnvironment(self):
+        """For the tools that talk to the compositor (as the test's own user)."""
+        return self.Environment()
+
+    def _Run(self, *args, timeout=COMMAND_TIMEOUT_S, check=True):
+        done = subprocess.run(list(args), env=self.ClientEnvironment(), stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True, timeout=timeout)
+        if check and done.returncode != 0:
+            raise StepFailed(f"'{' '.join(args)}' failed: {done.stderr.strip()}")
+        return done.stdout
+
+    def WaitForWindow(self, title, timeout, game=None, visible_only=False):
+        deadline = time.monotonic() + timeout
+        while True:
+            found = self.Windows(title, visible_only)
+            if found:
+                return found[0]
+            if game is not None:
+                game.CheckAlive()
+            if time.monotonic() > deadline:
+                raise StepFailed(f"no window titled {title} within {timeout} s")
+            time.sleep(0.02)
+
+    def ScreenShot(self):
+        return None
+
+    def CloseDisplay(self):
+        for child in reversed(self.server or []):
+            children.Stop(child)
+        self.server = None
+        self.display = None
 
 
 # --- sway -------------------------------------------------------------------------------------
 
 SWAY_CONFIG = """\
-# Nothing but one output: no bar, no background program, no X server; windows float at their
-# own size, without borders, so a window's rectangle is its client area.
+# One output and nothing else: no bar, no background program, no X server. Windows float at
+# their own size without borders, so a window's rectangle is its client area.
 output HEADLESS-1 resolution 1024x768 position 0 0 scale {scale}
 xwayland disable
 default_border none
@@ -209,88 +231,120 @@ focus_follows_mouse no
 """
 
 
-class Sway(Compositor):
-    name = "sway"
+class SwaySession(WaylandSession):
     unprivileged = True
+    TOOLS = SWAY_TOOLS
 
-    def __init__(self, tmp, scale=1):
-        super().__init__(tmp)
+    def __init__(self, artifacts=None, scale=1):
+        super().__init__(artifacts)
         self.scale = scale
-        self.config = os.path.join(tmp, "sway.config")
-        with open(self.config, "w") as config:
-            config.write(SWAY_CONFIG.format(scale=scale))
-        os.chmod(self.config, 0o644)
-        os.chmod(tmp, 0o711)  # the user reaches the config and its runtime folder, nothing more
         self.ipc = None
+        self.holder = None
 
     def Start(self):
         self.StartBus()
-        env = dict(self.BaseEnv(), WLR_BACKENDS="headless", WLR_RENDERER="pixman",
-                   WLR_LIBINPUT_NO_DEVICES="1", DBUS_SESSION_BUS_ADDRESS=self.bus)
-        proc = self.user.Popen(["sway", "--config", self.config], env, self.Log("sway.log"))
-        self.procs.append(proc)
-        deadline = time.monotonic() + START_TIMEOUT_S
+        config = os.path.join(self.tmp, "sway.config")
+        with open(config, "w") as out:
+            out.write(SWAY_CONFIG.format(scale=self.scale))
+        os.chmod(config, 0o644)
+        sway = self.Spawn(["sway", "--config", config], self.Log("sway.log"),
+                          {"WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
+                           "WLR_LIBINPUT_NO_DEVICES": "1"})
+        self.server = [sway]
+        deadline = time.monotonic() + SERVER_START_S
         while True:
-            if proc.poll() is not None:
-                raise CompositorFailed(f"sway exited with status {proc.returncode} "
-                                       f"(its log is {self.logs[-1].name})")
-            names = os.listdir(self.runtime)
+            if sway.poll() is not None:
+                raise StepFailed(f"sway exited with status {sway.returncode} "
+                                 f"(see {self.tmp}/sway.log)")
+            names = os.listdir(self.runtime_dir)
             sockets = [n for n in names if n.startswith("sway-ipc.")]
             displays = [n for n in names if re.fullmatch(r"wayland-\d+", n)]
             if sockets and displays:
-                self.ipc = os.path.join(self.runtime, sockets[0])
-                self.wayland_display = displays[0]
-                if self.Msg("-t", "get_version", check=False).returncode == 0:
+                self.ipc = os.path.join(self.runtime_dir, sockets[0])
+                self.display = displays[0]
+                if self._Answers():
                     break
             if time.monotonic() > deadline:
-                raise CompositorFailed(f"sway did not answer within {START_TIMEOUT_S} s")
+                raise StepFailed(f"sway did not answer within {SERVER_START_S} s")
             time.sleep(0.05)
         # Without input devices the seat has a keyboard only while a virtual one exists. Each
-        # wtype brings its own and takes it away again: a client then gets its keyboard after
-        # the first key has gone by and loses that key. One wtype that only waits keeps a
-        # keyboard on the seat for the whole session.
-        holder = subprocess.Popen(["wtype", "-s", str(24 * 3600 * 1000)], env=self.ClientEnv(),
-                                  stdout=subprocess.DEVNULL, stderr=self.Log("wtype.log"),
-                                  preexec_fn=_TieToParent)
-        self.procs.append(holder)
-        while True:
+        # wtype brings its own and takes it away on leaving: the game then gets its keyboard
+        # after the first key has gone by and loses that key. One wtype that only waits keeps a
+        # keyboard on the seat for the whole session. wtype sleeps in microseconds of 32 bits,
+        # so the wait is many sleeps of half an hour each: a day in all.
+        holder = children.Spawn(["wtype"] + ["-s", str(1800 * 1000)] * 48,
+                                env=self.ClientEnvironment(), stdout=subprocess.DEVNULL,
+                                stderr=self.Log("wtype.log"), stdin=subprocess.DEVNULL)
+        self.server.append(holder)
+        self.holder = holder
+        while not any(device.get("type") == "keyboard"
+                      for device in json.loads(self.Msg("-t", "get_inputs"))):
             if holder.poll() is not None:
-                raise CompositorFailed(f"the waiting wtype exited with status {holder.returncode}")
-            if any(device.get("type") == "keyboard"
-                   for device in json.loads(self.Msg("-t", "get_inputs").stdout)):
-                return
+                raise StepFailed(f"wtype exited with status {holder.returncode} "
+                                 f"(see {self.tmp}/wtype.log)")
             if time.monotonic() > deadline:
-                raise CompositorFailed(f"no keyboard on the seat within {START_TIMEOUT_S} s")
-            time.sleep(0.05)
+                raise StepFailed(f"no keyboard on sway's seat within {SERVER_START_S} s")
+            time.sleep(0.02)
+        return self.display
 
-    def Msg(self, *args, check=True):
-        return subprocess.run(["swaymsg", "--socket", self.ipc, *args], env=self.ClientEnv(),
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                              timeout=20, check=check)
+    def _Answers(self):
+        done = subprocess.run(["swaymsg", "--socket", self.ipc, "-t", "get_version"],
+                              env=self.ClientEnvironment(), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=COMMAND_TIMEOUT_S)
+        return done.returncode == 0
 
-    def Windows(self, pid=None):
-        """Every toplevel window as (title, (x, y, width, height)), optionally of one process."""
+    def Msg(self, *args):
+        return self._Run("swaymsg", "--socket", self.ipc, *args)
+
+    def Command(self, command):
+        answer = json.loads(self.Msg(command))
+        if not all(part.get("success") for part in answer):
+            raise StepFailed(f"sway refused '{command}': {answer}")
+
+    def _Nodes(self):
+        """Every window: (con id, title, pid, (x, y, width, height)), in the layout's order."""
         found = []
 
         def Walk(node):
             if node.get("type") in ("con", "floating_con") and node.get("pid"):
-                if pid is None or node["pid"] == pid:
-                    r = node["rect"]
-                    found.append((node.get("name") or "",
-                                  (r["x"], r["y"], r["width"], r["height"])))
+                r = node["rect"]
+                found.append((str(node["id"]), node.get("name") or "", node["pid"],
+                              (r["x"], r["y"], r["width"], r["height"])))
             for child in node.get("nodes", []) + node.get("floating_nodes", []):
                 Walk(child)
-        Walk(json.loads(self.Msg("-t", "get_tree").stdout))
+        Walk(json.loads(self.Msg("-t", "get_tree")))
         return found
 
-    def RequestClose(self, title_pattern):
-        """What a title bar's close button sends: xdg_toplevel.close to the matching window."""
-        answer = json.loads(self.Msg(f'[title="{title_pattern}"] kill').stdout)
-        if not all(part.get("success") for part in answer):
-            raise CompositorFailed(f"sway did not send the close request: {answer}")
+    def Windows(self, title, visible_only=False):
+        # A hidden window is no toplevel on Wayland: every window listed is shown.
+        return [con for con, name, _, _ in self._Nodes() if re.search(title, name)]
 
-    def Keys(self, keys, delay_ms):
-        """xdotool-style key names (ctrl+n, Left, Return) typed into the focused window."""
+    def Rect(self, window):
+        for con, _, _, rect in self._Nodes():
+            if con == window:
+                return rect
+        raise StepFailed(f"sway has no window {window}")
+
+    def Focus(self, window):
+        """Focuses the window, and waits until it shows more than one colour: a window sway
+        lists may not have been drawn on its output yet."""
+        self.Command(f"[con_id={window}] focus")
+        deadline = time.monotonic() + SERVER_START_S
+        while True:
+            shot = self.Shot(window)
+            if any(row != shot.rows[0] for row in shot.rows) or len(set(shot.rows[0])) > 3:
+                return
+            if time.monotonic() > deadline:
+                raise StepFailed(f"window {window} still shows one colour after "
+                                 f"{SERVER_START_S} s")
+            time.sleep(0.02)
+
+    def Keys(self, *keys, delay_ms=15):
+        """Key presses by their X keysym names, with xdotool's "ctrl+n" chords, typed by wtype
+        into the focused window."""
+        if self.holder.poll() is not None:
+            raise StepFailed(f"the waiting wtype exited with status {self.holder.returncode}: "
+                             "the first key of every wtype may now be lost")
         args = ["wtype"]
         for key in keys:
             *mods, name = key.split("+")
@@ -300,76 +354,111 @@ class Sway(Compositor):
             for mod in reversed(mods):
                 args += ["-m", mod]
             args += ["-s", str(delay_ms)]
-        subprocess.run(args, env=self.ClientEnv(), check=True, timeout=60,
-                       stdout=subprocess.DEVNULL)
+        self._Run(*args, timeout=60 + len(keys) * delay_ms / 1000)
 
-    def Shot(self, rect, path, scale=None):
-        """The rectangle (layout coordinates) as a binary PPM, at the output's scale unless one
-        is given."""
-        x, y, w, h = rect
-        args = ["grim", "-t", "ppm", "-g", f"{x},{y} {w}x{h}"]
-        if scale is not None:
-            args += ["-s", str(scale)]
-        subprocess.run(args + [path], env=self.ClientEnv(), check=True, timeout=20,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    def CloseRequest(self, window):
+        """What a title bar's close button sends: xdg_toplevel.close, to that window."""
+        self.Command(f"[con_id={window}] kill")
+
+    def ShotFile(self, window, path, scale=None):
+        """The window as a binary PPM at path, at the output's scale unless one is given."""
+        x, y, w, h = self.Rect(window)
+        extra = ["-s", str(scale)] if scale is not None else []
+        self._Run("grim", "-t", "ppm", *extra, "-g", f"{x},{y} {w}x{h}", path, timeout=20)
         return path
+
+    def Shot(self, window):
+        return ReadPpm(self.ShotFile(window, os.path.join(self.tmp, "window.ppm")))
+
+    def ScreenShot(self):
+        if self.display is None:
+            return None
+        path = os.path.join(self.tmp, "screen.ppm")
+        try:
+            self._Run("grim", "-t", "ppm", path, timeout=20)
+        except (StepFailed, subprocess.SubprocessError):
+            return None
+        return ReadPpm(path)
 
 
 # --- mutter -----------------------------------------------------------------------------------
 
 KEYSYMS = {"ctrl": 0xffe3, "alt": 0xffe9, "shift": 0xffe1, "Left": 0xff51, "Up": 0xff52,
-           "Right": 0xff53, "Down": 0xff54, "Return": 0xff0d, "Escape": 0xff1b,
-           "F4": 0xffc1, "space": 0x20}
+           "Right": 0xff53, "Down": 0xff54, "Return": 0xff0d, "Escape": 0xff1b, "F4": 0xffc1,
+           "space": 0x20}
+MUTTER_DISPLAY = "wayland-quenda"
 
 
-class Mutter(Compositor):
-    name = "mutter"
+class MutterSession(WaylandSession):
+    TOOLS = MUTTER_TOOLS
+    MODULES = MUTTER_MODULES
 
-    def __init__(self, tmp):
-        super().__init__(tmp)
-        self.session = None
+    def __init__(self, artifacts=None):
+        super().__init__(artifacts)
         self.connection = None
+        self.remote = None
+        self._protocols = {}
 
     def Start(self):
-        import dbus  # only here: the sway half needs no D-Bus bindings
+        import dbus
         self.StartBus()
-        self.wayland_display = "wayland-quenda"
-        env = dict(self.BaseEnv(), DBUS_SESSION_BUS_ADDRESS=self.bus)
-        proc = self.user.Popen(["mutter", "--wayland", "--headless", "--no-x11",
-                                "--virtual-monitor", "1024x768",
-                                "--wayland-display", self.wayland_display],
-                               env, self.Log("mutter.log"))
-        self.procs.append(proc)
-        self.connection = dbus.bus.BusConnection(self.bus)
-        deadline = time.monotonic() + START_TIMEOUT_S
+        mutter = self.Spawn(["mutter", "--wayland", "--headless", "--no-x11",
+                             "--virtual-monitor", "1024x768", "--wayland-display",
+                             MUTTER_DISPLAY], self.Log("mutter.log"))
+        self.server = [mutter]
+        self.connection = dbus.bus.BusConnection(self.bus_address)
+        deadline = time.monotonic() + SERVER_START_S
         while not (self.connection.name_has_owner("org.gnome.Mutter.RemoteDesktop")
-                   and os.path.exists(os.path.join(self.runtime, self.wayland_display))):
-            if proc.poll() is not None:
-                raise CompositorFailed(f"mutter exited with status {proc.returncode} "
-                                       f"(its log is {self.logs[-1].name})")
+                   and os.path.exists(os.path.join(self.runtime_dir, MUTTER_DISPLAY))):
+            if mutter.poll() is not None:
+                raise StepFailed(f"mutter exited with status {mutter.returncode} "
+                                 f"(see {self.tmp}/mutter.log)")
             if time.monotonic() > deadline:
-                raise CompositorFailed(f"mutter did not answer within {START_TIMEOUT_S} s")
+                raise StepFailed(f"mutter did not answer within {SERVER_START_S} s")
             time.sleep(0.05)
+        self.display = MUTTER_DISPLAY
+        name = "org.gnome.Mutter.RemoteDesktop"
         desktop = dbus.Interface(
-            self.connection.get_object("org.gnome.Mutter.RemoteDesktop",
-                                       "/org/gnome/Mutter/RemoteDesktop"),
-            "org.gnome.Mutter.RemoteDesktop")
-        path = desktop.CreateSession()
-        self.session = dbus.Interface(
-            self.connection.get_object("org.gnome.Mutter.RemoteDesktop", path),
-            "org.gnome.Mutter.RemoteDesktop.Session")
-        self.session.Start()
+            self.connection.get_object(name, "/org/gnome/Mutter/RemoteDesktop"), name)
+        self.remote = dbus.Interface(self.connection.get_object(name, desktop.CreateSession()),
+                                     f"{name}.Session")
+        self.remote.Start()
+        return self.display
 
-    def StartGame(self, game, log, extra_env=None):
-        # Every request and event on the game's Wayland connection, on its stderr: the windows
-        # it has and their titles, and whether it has the keyboard focus.
-        return super().StartGame(game, log, dict(extra_env or {}, WAYLAND_DEBUG="client"))
+    def StartGame(self, path, args=(), env=None, log_name=None):
+        # The game's Wayland traffic in its log: its windows, its focus, its keys, its frames.
+        return super().StartGame(path, args, dict(env or {}, WAYLAND_DEBUG="client"), log_name)
+
+    def Protocol(self, game=None):
+        """The Wayland traffic of a game (the latest one started by default), read so far."""
+        game = game or self.games[-1]
+        if game.log not in self._protocols:
+            self._protocols[game.log] = ProtocolLog(game.log)
+        return self._protocols[game.log].Update()
+
+    def Windows(self, title, visible_only=False):
+        if not self.games or self.games[-1].process.poll() is not None:
+            return []
+        return [toplevel for toplevel, name in self.Protocol().toplevels.items()
+                if re.search(title, name)]
+
+    def Focus(self, window):
+        """mutter hands the keyboard to a new window with the first input event after it has
+        shown: a lone Shift brings the focus to the game without a key the game acts on."""
+        protocol = self.Protocol()
+        deadline = time.monotonic() + SERVER_START_S
+        while not self.Protocol().focused:
+            self.Keys("shift", delay_ms=0)
+            if time.monotonic() > deadline:
+                raise StepFailed(f"the game never got the keyboard (window {window})")
+            time.sleep(0.05)
+        return protocol
 
     def _Key(self, keysym, pressed):
         import dbus
-        self.session.NotifyKeyboardKeysym(dbus.UInt32(keysym), dbus.Boolean(pressed))
+        self.remote.NotifyKeyboardKeysym(dbus.UInt32(keysym), dbus.Boolean(pressed))
 
-    def Keys(self, keys, delay_ms):
+    def Keys(self, *keys, delay_ms=15):
         for key in keys:
             *mods, name = key.split("+")
             syms = [KEYSYMS[m] for m in mods] + [KEYSYMS.get(name) or ord(name)]
@@ -377,34 +466,70 @@ class Mutter(Compositor):
                 self._Key(sym, True)
             for sym in reversed(syms):
                 self._Key(sym, False)
-            time.sleep(delay_ms / 1000)  # the pace of a typist, not a wait for the game
+            time.sleep(delay_ms / 1000)  # the pace of a typist, as xdotool's --delay
 
-    def RequestClose(self, _title_pattern):
-        """Alt+F4: mutter's close request (xdg_toplevel.close) to the focused window."""
-        self.Keys(["alt+F4"], 0)
+    def CloseRequest(self, window):
+        """Alt+F4, mutter's close request (xdg_toplevel.close), to the focused window. With a
+        box open that is the box, which closes (No); so then the first Alt+F4 goes to the box,
+        and once the game window has the keyboard again, the next goes to it. Right after a box
+        has gone mutter may still drop an Alt+F4 for the window: one the game did not receive
+        within a second is sent again. self.closes counts them all, and self.close_sent is when
+        the one the game window received went."""
+        self.closes = 0
+        while self.closes < 6:
+            protocol = self.Protocol()
+            focus = protocol.focus
+            before = protocol.closes.get(focus, 0)
+            self.close_sent = time.monotonic()
+            self.Keys("alt+F4", delay_ms=0)
+            self.closes += 1
+            deadline = time.monotonic() + 1
+            while self.games[-1].process.poll() is None:
+                protocol = self.Protocol()
+                if protocol.closes.get(focus, 0) > before or time.monotonic() > deadline:
+                    break
+                time.sleep(0.002)
+            if self.games[-1].process.poll() is not None:
+                return
+            if focus == window and self.Protocol().closes.get(focus, 0) > before:
+                return  # the game window has its close request: the rest is the game's
+            if focus != window and self.Protocol().closes.get(focus, 0) > before:
+                deadline = time.monotonic() + SERVER_START_S
+                while self.Protocol().focus != window:
+                    if self.games[-1].process.poll() is not None:
+                        return
+                    if time.monotonic() > deadline:
+                        raise StepFailed(f"the window with the keyboard ({self.Protocol().focus}) "
+                                         "stayed after Alt+F4, or the game window did not get "
+                                         "the keyboard back")
+                    time.sleep(0.005)
+        raise StepFailed(f"{self.closes} Alt+F4 and the game window never got a close request")
 
-    def Stop(self):
-        if self.session is not None:
+    def CloseDisplay(self):
+        if self.remote is not None:
             try:
-                self.session.Stop()
+                self.remote.Stop()
             except Exception:  # noqa: BLE001 mutter may be gone already
                 pass
-            self.session = None
+            self.remote = None
         if self.connection is not None:
             self.connection.close()
             self.connection = None
-        super().Stop()
+        super().CloseDisplay()
 
 
 class ProtocolLog:
-    """The toplevels of one game process, read from its WAYLAND_DEBUG=client output: created
-    with xdg_surface.get_toplevel, titled with set_title, gone with destroy. Also whether the
-    game's surface has the keyboard, and how many keys it has been sent."""
-    NEW = re.compile(r"xdg_surface@\d+\.get_toplevel\(new id xdg_toplevel@(\d+)\)")
+    """A game's toplevels and more, read from its WAYLAND_DEBUG=client output: a toplevel is
+    made by xdg_surface.get_toplevel, titled by set_title and gone with destroy (Qt destroys it
+    when it hides the window); the keyboard is the game's between enter and leave; closes counts
+    the close requests each toplevel got, keys the key presses, frames the surface commits."""
+    SURFACE = re.compile(r"get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)")
+    NEW = re.compile(r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)")
     TITLE = re.compile(r'xdg_toplevel@(\d+)\.set_title\("(.*)"\)')
-    GONE = re.compile(r"xdg_toplevel@(\d+)\.destroy\(\)")
-    ENTER = re.compile(r"wl_keyboard@\d+\.enter\(")
+    GONE = re.compile(r"-> xdg_toplevel@(\d+)\.destroy\(\)")
+    ENTER = re.compile(r"wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+)")
     LEAVE = re.compile(r"wl_keyboard@\d+\.leave\(")
+    CLOSE = re.compile(r"\] xdg_toplevel@(\d+)\.close\(\)")
     KEY = re.compile(r"wl_keyboard@\d+\.key\(\d+, \d+, \d+, 1\)")
     COMMIT = re.compile(r"-> wl_surface@\d+\.commit\(\)")
 
@@ -412,41 +537,50 @@ class ProtocolLog:
         self.path = path
         self.offset = 0
         self.rest = ""
-        self.toplevels = {}
+        self.toplevels = {}  # "xdg_toplevel@N": title, in the order made
         self.focused = False
+        self.focus = None  # the toplevel with the keyboard
+        self.closes = {}  # toplevel: close requests it received
         self.keys = 0
-        self.commits = 0
+        self.frames = 0
+        self._surfaces = {}  # xdg_surface: wl_surface
+        self._toplevel_surfaces = {}  # wl_surface: toplevel
 
     def Update(self):
-        with open(self.path, errors="replace") as log:
+        with open(self.path, "rb") as log:
             log.seek(self.offset)
             text = log.read()
-            self.offset = log.tell()
-        lines = (self.rest + text).split("\n")
+            self.offset += len(text)
+        lines = (self.rest + text.decode(errors="replace")).split("\n")
         self.rest = lines.pop()
         for line in lines:
-            if (match := self.NEW.search(line)):
-                self.toplevels[match[1]] = ""
+            if (match := self.SURFACE.search(line)):
+                self._surfaces[match[1]] = match[2]
+            elif (match := self.NEW.search(line)):
+                self.toplevels[f"xdg_toplevel@{match[2]}"] = ""
+                self._toplevel_surfaces[self._surfaces.get(match[1])] = f"xdg_toplevel@{match[2]}"
             elif (match := self.TITLE.search(line)):
-                self.toplevels[match[1]] = match[2]
+                self.toplevels[f"xdg_toplevel@{match[1]}"] = match[2]
             elif (match := self.GONE.search(line)):
-                self.toplevels.pop(match[1], None)
-            elif self.ENTER.search(line):
+                self.toplevels.pop(f"xdg_toplevel@{match[1]}", None)
+            elif (match := self.ENTER.search(line)):
                 self.focused = True
+                self.focus = self._toplevel_surfaces.get(match[1])
+            elif (match := self.CLOSE.search(line)):
+                toplevel = f"xdg_toplevel@{match[1]}"
+                self.closes[toplevel] = self.closes.get(toplevel, 0) + 1
             elif self.LEAVE.search(line):
                 self.focused = False
+                self.focus = None
             elif self.KEY.search(line):
                 self.keys += 1
             elif self.COMMIT.search(line):
-                self.commits += 1
+                self.frames += 1
         return self
-
-    def Titles(self):
-        return list(self.Update().toplevels.values())
 
 
 def ReadPpm(path):
-    """A binary PPM (P6, maxval 255) as (width, height, rows of RGB bytes)."""
+    """A binary PPM (P6, maxval 255), as grim writes it, as a Picture."""
     data = open(path, "rb").read()
     fields, at = [], 0
     while len(fields) < 4:
@@ -462,11 +596,10 @@ def ReadPpm(path):
         at = end
     at += 1
     if fields[0] != b"P6" or int(fields[3]) != 255:
-        raise CompositorFailed(f"{path} is not an 8-bit binary PPM")
+        raise StepFailed(f"{path} is not an 8-bit binary PPM")
     width, height = int(fields[1]), int(fields[2])
-    rows = [data[at + y * width * 3: at + (y + 1) * width * 3] for y in range(height)]
-    return width, height, rows
+    line = width * 3
+    return Picture(width, height, [data[at + y * line: at + (y + 1) * line] for y in range(height)])
 
 
-def SavePng(ppm, png):
-    write_png(png, *ReadPpm(ppm))
+SESSIONS = {"sway": SwaySession, "mutter": MutterSession}

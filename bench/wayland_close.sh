@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# How often, and how fast, the game ends on a Wayland compositor's close request (and on SIGTERM
+# with --sigterm): RUNS runs of every state of the close table under headless sway and mutter,
+# and one table per compositor (state, way, compositor, runs, hangs, failed, median and max exit
+# time in ms). A hang is a game still running 5 s after the request. JOBS states run at once,
+# each in a compositor of its own: quicker, but the machine is then busier than in the test.
+#
+#   bench/wayland_close.sh GAME [--runs N] [--jobs N] [--sigterm] [--compositors "sway mutter"]
+#                              [--states "demo,running,..."]
+# KEEP=1 keeps every run's log and the game's output of the runs that failed.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+test_script="$here/../tests/e2e/wayland_close_e2e_test.py"
+usage="usage: wayland_close.sh GAME [--runs N] [--jobs N] [--sigterm] [--compositors LIST]"
+usage+=" [--states LIST]"
+game="${1:?$usage}"
+shift
+runs=50
+jobs=1
+ways="close request"
+compositors="sway mutter"
+states=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs="$2"; shift 2 ;;
+    --jobs) jobs="$2"; shift 2 ;;
+    --sigterm) ways="close request,SIGTERM"; shift ;;
+    --compositors) compositors="$2"; shift 2 ;;
+    --states) states="$2"; shift 2 ;;
+    *) echo "wayland_close: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+# The system's Python has the D-Bus bindings mutter's keys need.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+[ -z "${KEEP:-}" ] || { trap - EXIT; echo "wayland_close: the runs' logs stay in $out"; }
+
+# Every state of the close table; mutter gives no shots to steer a row flash by.
+common="demo,running,on Break,New Game box,Stop Game box,Game Over box,Info dialog"
+all_states() {
+  case "$1" in
+    sway) echo "$common,row flash" ;;
+    *) echo "$common" ;;
+  esac
+}
+
+pids=()
+for compositor in $compositors; do
+  IFS=, read -r -a list <<< "${states:-$(all_states "$compositor")}"
+  for state in "${list[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    log="$out/$compositor-${state// /_}.log"
+    "$python" "$test_script" "$game" --compositor "$compositor" --table --repeats "$runs" \
+      --states "$state" --ways "$ways" --artifacts "$out/${compositor}-${state// /_}" \
+      > "$log" 2>&1 &
+    pids+=($!)
+  done
+done
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+
+printf '%-14s %-14s %-10s %4s %5s %6s %10s %9s %7s\n' \
+  state way compositor runs hangs failed "not set up" "median ms" "max ms"
+for log in "$out"/*.log; do
+  # The rows of each state's table; a state that could not run at all says why.
+  sed -n '/^state  /,$p' "$log" | grep -v -e '^state  ' -e 'runs failed' ||
+    { echo "wayland_close: $(basename "$log"):"; tail -3 "$log"; }
+done
+# What went wrong, counted: hangs, other statuses, and the steps that did not reach a state.
+failed="$(cat "$out"/*.log | grep ': FAILED ' | sed -e 's/, run [0-9]*:/:/' \
+  -e 's/, [0-9]* ms.*//' -e 's/[0-9.]* s;.*//' | sort | uniq -c || true)"
+[ -z "$failed" ] || { echo; echo "failed runs, counted:"; echo "$failed"; }
+exit $status
