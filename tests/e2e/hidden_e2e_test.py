@@ -10,8 +10,8 @@ the demo must step again once the window is back.
 
 With --compositor sway the game runs on Wayland under a headless sway, and its window is moved to
 a workspace that is not shown: sway then stops the frame callbacks, which is how a Wayland
-compositor tells a client it is not seen. There the game over is left out (steering pieces to it
-needs the X11 player's shots), the rest is the same.
+compositor tells a client it is not seen. There the game over is left out, the rest is the
+same.
 
 Wake-ups are counted as the voluntary context switches of all the game's threads, from
 /proc/PID/task/*/status: a thread that sleeps in its event loop and is woken (by a timer or by
@@ -27,17 +27,13 @@ NormalState and maps it again.
 import argparse
 import ctypes
 import os
-import re
-import shutil
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import steps, wayland  # noqa: E402
-from support.player import (GAME_OVER_TITLE, INFO_TITLE, POLL_TIMEOUT_S,  # noqa: E402
-                            START_TIMEOUT_S, Player)
+from support.player import GAME_OVER_TITLE, INFO_TITLE, Player  # noqa: E402
 from support.steps import StepFailed  # noqa: E402
 from support.xorg import X11Session  # noqa: E402
 
@@ -45,7 +41,6 @@ SETTLE_S = 1.0  # for the last step and the unmap to be handled before counting 
 COUNT_S = 5.0
 MOST_WAKE_UPS_PER_S = 1
 RESUME_TIMEOUT_S = 10
-NEW_GAME_S = 1.0  # for a new game to start before the next key asks to stop it
 
 NORMAL_STATE, ICONIC_STATE = 1, 3
 PROP_MODE_REPLACE = 0
@@ -128,35 +123,26 @@ def VoluntarySwitches(pid):
     return total
 
 
-class X11Display:
-    """The game on a private X server; the test plays the window manager's part."""
+class Display:
+    """The game in a display session, played through the shared Player; a subclass says how its
+    window leaves the screen and comes back (ways: (name, leave, come back))."""
 
-    # The ways off screen: (name, leave, come back).
-    ways = (
-        ("unmapped", lambda wm: wm.Unmap(), lambda wm: wm.Map()),
-        ("iconified", lambda wm: wm.SetState(ICONIC_STATE, unmap=True),
-         lambda wm: wm.SetState(NORMAL_STATE, map_=True)),
-        ("iconified and left mapped", lambda wm: wm.SetState(ICONIC_STATE),
-         lambda wm: wm.SetState(NORMAL_STATE)),
-    )
     plays_to_game_over = True
 
-    def __init__(self, artifacts):
-        self.session = X11Session(artifacts)
-        self.player = Player(self.session)
-        self.wm = None
+    def __init__(self, session):
+        self.session = session
+        self.player = Player(session)
 
     def Launch(self, game):
         self.session.Start()
         self.player.Launch(game)
-        self.wm = WindowManagerActs(self.session, self.player.window)
         return self.player.game.pid
 
     def Leave(self, way):
-        way[1](self.wm)
+        way[1](self)
 
     def ComeBack(self, way):
-        way[2](self.wm)
+        way[2](self)
         self.Refocus()
 
     def CheckAlive(self):
@@ -192,92 +178,42 @@ class X11Display:
         self.session.Close()
 
 
-class SwayDisplay:
+class X11Display(Display):
+    """The game on a private X server; the test plays the window manager's part."""
+
+    ways = (
+        ("unmapped", lambda d: d.wm.Unmap(), lambda d: d.wm.Map()),
+        ("iconified", lambda d: d.wm.SetState(ICONIC_STATE, unmap=True),
+         lambda d: d.wm.SetState(NORMAL_STATE, map_=True)),
+        ("iconified and left mapped", lambda d: d.wm.SetState(ICONIC_STATE),
+         lambda d: d.wm.SetState(NORMAL_STATE)),
+    )
+
+    def __init__(self, artifacts):
+        super().__init__(X11Session(artifacts))
+        self.wm = None
+
+    def Launch(self, game):
+        pid = super().Launch(game)
+        self.wm = WindowManagerActs(self.session, self.player.window)
+        return pid
+
+
+class SwayDisplay(Display):
     """The game on Wayland under a headless sway, which stops the frame callbacks of a window on
     a workspace that is not shown."""
 
     HIDDEN_WORKSPACE, SHOWN_WORKSPACE = "hidden", "1"
-    ways = (("on a workspace not shown", None, None),)
+    ways = (("on a workspace not shown",
+             lambda d: d.MoveTo(SwayDisplay.HIDDEN_WORKSPACE),
+             lambda d: d.MoveTo(SwayDisplay.SHOWN_WORKSPACE)),)
     plays_to_game_over = False
-    GAME_TITLE = "Quenda Stapelo"
 
     def __init__(self, artifacts):
-        self.artifacts = artifacts
-        self.tmp = tempfile.mkdtemp(prefix="quenda-hidden-")
-        self.sway = wayland.Sway(self.tmp)
-        self.game = None
-        self.shot = os.path.join(self.tmp, "window.ppm")
+        super().__init__(wayland.SwaySession(artifacts))
 
-    def Launch(self, game):
-        try:
-            self.sway.Start()
-        except wayland.CompositorFailed as failure:
-            raise StepFailed(str(failure))
-        self.game = self.sway.StartGame(game, self.sway.Log("game.log"))
-        self.WaitFor(f"^{self.GAME_TITLE}$", timeout=START_TIMEOUT_S)
-        return self.game.pid
-
-    def _Criteria(self):
-        return f'[pid={self.game.pid} title="^{self.GAME_TITLE}$"]'
-
-    def Leave(self, _way):
-        self.sway.Msg(f"{self._Criteria()} move to workspace {self.HIDDEN_WORKSPACE}")
-
-    def ComeBack(self, _way):
-        self.sway.Msg(f"{self._Criteria()} move to workspace {self.SHOWN_WORKSPACE}")
-        self.Refocus()
-
-    def CheckAlive(self):
-        if self.game.poll() is not None:
-            raise StepFailed(f"the game exited with status {self.game.returncode} "
-                             f"(its log is in {self.tmp})")
-
-    def Keys(self, *keys):
-        self.CheckAlive()
-        self.sway.Keys(keys, 15)
-
-    def _Titles(self):
-        return [title for title, _ in self.sway.Windows(self.game.pid)]
-
-    def WaitFor(self, title, timeout=POLL_TIMEOUT_S):
-        deadline = time.monotonic() + timeout
-        while not any(re.search(title, seen) for seen in self._Titles()):
-            self.CheckAlive()
-            if time.monotonic() > deadline:
-                raise StepFailed(f"no window titled {title} within {timeout} s")
-            time.sleep(0.05)
-
-    def WaitGone(self, title):
-        deadline = time.monotonic() + POLL_TIMEOUT_S
-        while any(re.search(title, seen) for seen in self._Titles()):
-            self.CheckAlive()
-            if time.monotonic() > deadline:
-                raise StepFailed(f"the window titled {title} is still open")
-            time.sleep(0.05)
-        self.Refocus()
-
-    def Refocus(self):
-        self.sway.Msg(f"{self._Criteria()} focus")
-
-    def Pixels(self):
-        for title, rect in self.sway.Windows(self.game.pid):
-            if title == self.GAME_TITLE:
-                return wayland.ReadPpm(self.sway.Shot(rect, self.shot))[2]
-        raise StepFailed("the game window is not in sway's tree")
-
-    def NewGame(self):
-        # The New Game box below comes only while a game runs, so a lost key shows there.
-        self.Keys("ctrl+n")
-        time.sleep(NEW_GAME_S)
-
-    def SaveShots(self):
-        return []
-
-    def Close(self):
-        if self.game is not None:
-            wayland.Stop(self.game)
-        self.sway.Stop()
-        shutil.rmtree(self.tmp, ignore_errors=True)
+    def MoveTo(self, workspace):
+        self.session.Command(f"[con_id={self.player.window}] move to workspace {workspace}")
 
 
 class Test:
@@ -366,13 +302,17 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--compositor", choices=("sway",))
     known, _ = parser.parse_known_args()
-    tools = wayland.SWAY_TOOLS if known.compositor == "sway" else steps.X11_TOOLS
+    tools = () if known.compositor == "sway" else steps.X11_TOOLS
     args, status = steps.Prepare("hidden-e2e", parser, tools)
     if args is None:
         return status
+    if args.compositor:
+        missing = wayland.SwaySession.Missing()
+        if missing:
+            return steps.Unavailable("hidden-e2e", missing)
     try:
         display = SwayDisplay(args.artifacts) if args.compositor else X11Display(args.artifacts)
-    except wayland.CannotRunHere as reason:
+    except wayland.Unavailable as reason:
         return steps.Unavailable("hidden-e2e", str(reason))
     test = Test(display, args.game)
     try:
