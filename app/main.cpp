@@ -32,16 +32,14 @@ int main(int argc, char* argv[]) {
   // The desktop entry's name, and on Wayland the app id the compositor matches it by.
   QApplication::setDesktopFileName(QString::fromLatin1(ui::kAppId));
 
-  int status = 0;
-  {
-    forms::qt::QtRuntime runtime;
-    runtime.EndOnSignals();
-    ui::FrmMain frm_main(runtime);
-    frm_main.Load();
-    frm_main.Show();
-    status = QApplication::exec();
-  }
-  // The game's objects are gone and nothing is left to save: the process ends here, not in
-  // QApplication's destructor.
+  forms::qt::QtRuntime runtime;
+  runtime.EndOnSignals();
+  ui::FrmMain frm_main(runtime);
+  frm_main.Load();
+  frm_main.Show();
+  const int status = QApplication::exec();
+  // Nothing is left to save once the loop has returned: the process ends here, with the game's
+  // windows and objects as they are, not in their destructors or QApplication's, whose teardown
+  // of the display connection can hang or crash under wlroots compositors.
   forms::qt::LeaveProgram(status);
 }

@@ -76,23 +76,25 @@ void EndQuietlyWhenTheDisplayIsLost() {
 }
 
 // --- the way out ----------------------------------------------------------------------------
-// Once the event loop has returned and the game's objects are destroyed there is nothing left to
-// save, so the process ends here instead of in QApplication's destructor: under wlroots
-// compositors the Wayland platform's teardown waits for its event thread, which can sleep for
-// ever in wl_display_read_events. A watchdog would need a time limit that is both short enough
-// for a user and long enough for a loaded machine; leaving without the teardown needs neither.
+// Once the event loop has returned there is nothing left to save, so the process ends here instead
+// of in QApplication's destructor: under wlroots compositors the Wayland platform's teardown waits
+// for its event thread, which can sleep for ever in wl_display_read_events. A watchdog would need a
+// time limit that is both short enough for a user and long enough for a loaded machine; leaving
+// without the teardown needs neither.
 
 void LeaveProgram(int status) {
-  // What is left of the windows leaves the screen with the connection's last requests. On
-  // Wayland the compositor drops a client's surfaces the moment its connection closes, and Qt 6.4
-  // gives no public handle to flush it, so closing it is the flush.
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (widget->isVisible()) widget->hide();
+  // On X11 the windows leave the screen with the connection's last requests. On Wayland the
+  // compositor drops a client's surfaces the moment its connection closes, and hiding them here
+  // would tear down surfaces under the platform's event thread, which still reads the socket:
+  // closing the connection is the end of the windows there.
+  if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->isVisible()) widget->hide();
   x11::Flush();
   std::fflush(nullptr);
 #if defined(__SANITIZE_ADDRESS__)
-  // _exit skips the sanitizer's own check at exit, so it runs here: after the game's objects are
-  // gone, so a leak of ours shows, and while Qt's objects are still reachable, so Qt's do not.
+  // _exit skips the sanitizer's own check at exit, so it runs here. What the game and Qt still
+  // hold is reachable and no leak; memory that nothing points to any more, ours included, shows.
   __lsan_do_leak_check();
 #endif
   _exit(status);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFontDatabase>
@@ -82,6 +83,12 @@ Answer QtRuntime::AskYesNo(Form& owner, const std::string& prompt, const std::st
 }
 
 void QtRuntime::Sleep(int milliseconds) {
+  // The thread is about to block, as the event loop does before it waits: whoever sends what is
+  // queued for the display at that moment sends it now. The Wayland platform keeps a frame the
+  // backing store has committed in its connection's buffer until then, so without this a row
+  // flash painted by Refresh would never reach the screen while the thread sleeps.
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+    Q_EMIT dispatcher->aboutToBlock();
   // A real pause of the GUI thread: events that arrive meanwhile wait.
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

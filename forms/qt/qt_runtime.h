@@ -26,10 +26,11 @@ void EndQuietlyWhenTheDisplayIsLost();
 // follows by ending the process itself; also while the application starts.
 bool ReportsLostDisplay(const QString& message);
 
-// The last call in main(), once the event loop has returned and the game's own objects are gone:
-// hides what is left on screen, sends what is buffered to the display server and to stdout and
-// stderr, and ends the process with this status without waiting for Qt's teardown (the Wayland
-// platform can hang in it for ever), with the leak check of a sanitizer build first.
+// The last call in main(), once the event loop has returned: hides what is left on screen (on
+// X11; on Wayland the closing connection takes the windows with it), sends what is buffered to the
+// display server and to stdout and stderr, and ends the process with this status without waiting
+// for Qt's teardown (the Wayland platform can hang in it for ever), with the leak check of a
+// sanitizer build first.
 [[noreturn]] void LeaveProgram(int status);
 
 class ProgramExit;
