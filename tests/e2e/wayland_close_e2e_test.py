@@ -55,19 +55,12 @@ class WaylandCase(Case):
         self.flash = WaylandFlash(session, self.player)
 
     def DuringAFlash(self):
-        """Steers pieces until one fills a row, and returns once the game is asleep in the
-        locking tick's flash. Under Wayland the flash's bars do not reach the screen (the game
-        sleeps with its frames still unsent), so the sleep is read from the game's main thread:
-        its system call, in /proc, is clock_nanosleep or nanosleep only there."""
+        """Steers pieces until one fills a row, and returns once the flash's first bar is on
+        sway's screen: the game is then asleep inside the locking tick, and what it painted
+        before it slept has reached the compositor."""
         self.player.Keys("ctrl+n")
         self.flash.Start(*self.player.FillARow())
-        deadline = time.monotonic() + BOX_TIMEOUT_S
-        while not Asleep(self.game.pid):
-            self.game.CheckAlive()
-            if time.monotonic() > deadline:
-                raise StepFailed(f"the game did not sleep for the flash of row "
-                                 f"{self.flash.flash_rows[0]} within {BOX_TIMEOUT_S} s")
-            time.sleep(0.002)
+        self.flash.WaitForBar(BOX_TIMEOUT_S)
 
     def ExitAfter(self, how):
         sent = time.monotonic()
@@ -81,17 +74,6 @@ class WaylandCase(Case):
         status = self.game.process.wait() if exited else None
         self.game.Stop()
         return status, took
-
-
-SLEEP_CALLS = {"35", "230"}  # nanosleep, clock_nanosleep on x86_64
-
-
-def Asleep(pid):
-    try:
-        with open(f"/proc/{pid}/syscall") as call:
-            return call.read().split()[0] in SLEEP_CALLS
-    except (OSError, IndexError):
-        return False
 
 
 WAYS = {"close request": Case.CloseBox, "SIGTERM": Case.Term}
