@@ -25,7 +25,6 @@ window manager may leave it mapped for its previews, which is the third case. Re
 NormalState and maps it again.
 """
 import argparse
-import ctypes
 import os
 import sys
 import time
@@ -35,78 +34,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import steps, wayland  # noqa: E402
 from support.player import GAME_OVER_TITLE, INFO_TITLE, Player  # noqa: E402
 from support.steps import StepFailed  # noqa: E402
-from support.xorg import X11Session  # noqa: E402
+from support.xorg import ICONIC_STATE, NORMAL_STATE, WindowManagerActs, X11Session  # noqa: E402
 
 SETTLE_S = 1.0  # for the last step and the unmap to be handled before counting starts
 COUNT_S = 5.0
 MOST_WAKE_UPS_PER_S = 1
 RESUME_TIMEOUT_S = 10
-
-NORMAL_STATE, ICONIC_STATE = 1, 3
-PROP_MODE_REPLACE = 0
-
-
-def _X11():
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
-                                    ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                    ctypes.c_void_p, ctypes.c_int]
-    x11.XDeleteProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
-    x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    x11.XUnmapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    return x11
-
-
-class WindowManagerActs:
-    """What a window manager does to a client's top-level window, through libX11."""
-
-    def __init__(self, session, window):
-        self.display_name = session.display.encode()
-        self.window = int(window)
-
-    def _Do(self, action):
-        x11 = _X11()
-        display = x11.XOpenDisplay(self.display_name)
-        if not display:
-            raise StepFailed(f"cannot open display {self.display_name.decode()}")
-        try:
-            action(x11, display)
-            x11.XFlush(display)
-        finally:
-            x11.XCloseDisplay(display)
-
-    def Unmap(self):
-        self._Do(lambda x11, d: x11.XUnmapWindow(d, self.window))
-
-    def Map(self):
-        self._Do(lambda x11, d: x11.XMapWindow(d, self.window))
-
-    def SetState(self, state, unmap=False, map_=False):
-        def Act(x11, d):
-            wm_state = x11.XInternAtom(d, b"WM_STATE", 0)
-            data = (ctypes.c_long * 2)(state, 0)  # the state and no icon window
-            x11.XChangeProperty(d, self.window, wm_state, wm_state, 32, PROP_MODE_REPLACE,
-                                ctypes.cast(data, ctypes.c_void_p), 2)
-            net_state = x11.XInternAtom(d, b"_NET_WM_STATE", 0)
-            if state == ICONIC_STATE:
-                atom_type = x11.XInternAtom(d, b"ATOM", 0)
-                hidden = (ctypes.c_long * 1)(x11.XInternAtom(d, b"_NET_WM_STATE_HIDDEN", 0))
-                x11.XChangeProperty(d, self.window, net_state, atom_type, 32, PROP_MODE_REPLACE,
-                                    ctypes.cast(hidden, ctypes.c_void_p), 1)
-            else:
-                x11.XDeleteProperty(d, self.window, net_state)
-            if unmap:
-                x11.XUnmapWindow(d, self.window)
-            if map_:
-                x11.XMapWindow(d, self.window)
-        self._Do(Act)
-
 
 def VoluntarySwitches(pid):
     """The voluntary context switches of every thread of the process, summed."""

@@ -57,6 +57,7 @@ class PrivateSession:
     Wayland) adds its server and the calls on windows; see the package's docstring."""
 
     platform = None  # the QT_QPA_PLATFORM value of the display session
+    window_poll_s = 0.05  # how often WaitForWindow asks the display session's Windows
 
     def __init__(self, artifacts=None):
         self.tmp = tempfile.mkdtemp(prefix="quenda-e2e-")
@@ -124,6 +125,20 @@ class PrivateSession:
     def Log(self, name):
         self._logs.append(open(os.path.join(self.tmp, name), "w"))
         return self._logs[-1]
+
+    def WaitForWindow(self, title, timeout, game=None, visible_only=False):
+        """The first window with that title (the display session's Windows); fails when the game
+        exits or time runs out."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = self.Windows(title, visible_only)
+            if found:
+                return found[0]
+            if game is not None:
+                game.CheckAlive()
+            if time.monotonic() > deadline:
+                raise StepFailed(f"no window titled {title} within {timeout} s")
+            time.sleep(self.window_poll_s)
 
     def Close(self):
         """Ends the games, the display server and the bus, and removes the folder."""

@@ -102,6 +102,7 @@ class WaylandSession(PrivateSession):
     """What both compositors share: the user they run as, the bus and the game started as that
     user, and the environment the game gets."""
     platform = "wayland"
+    window_poll_s = 0.02
     unprivileged = False
     TOOLS = ()
     MODULES = ()
@@ -194,18 +195,6 @@ class WaylandSession(PrivateSession):
         if check and done.returncode != 0:
             raise StepFailed(f"'{' '.join(args)}' failed: {done.stderr.strip()}")
         return done.stdout
-
-    def WaitForWindow(self, title, timeout, game=None, visible_only=False):
-        deadline = time.monotonic() + timeout
-        while True:
-            found = self.Windows(title, visible_only)
-            if found:
-                return found[0]
-            if game is not None:
-                game.CheckAlive()
-            if time.monotonic() > deadline:
-                raise StepFailed(f"no window titled {title} within {timeout} s")
-            time.sleep(0.02)
 
     def ScreenShot(self):
         return None

@@ -18,6 +18,8 @@ from .session import PrivateSession
 from .steps import StepFailed
 
 FIRST_DISPLAY, LAST_DISPLAY = 100, 199
+NORMAL_STATE, ICONIC_STATE = 1, 3  # WM_STATE values (ICCCM 4.1.3.1)
+PROP_MODE_REPLACE = 0
 SERVER_START_S = 20
 COMMAND_TIMEOUT_S = 30
 
@@ -67,6 +69,13 @@ def _X11():
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                ctypes.POINTER(_XEvent)]
     x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                    ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                    ctypes.c_void_p, ctypes.c_int]
+    x11.XDeleteProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+    x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XUnmapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     x11.XSetErrorHandler.restype = ctypes.c_void_p
     x11.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
@@ -156,19 +165,6 @@ class X11Session(PrivateSession):
         return self._Run("xdotool", "search", *extra, "--name", title, check=False,
                          timeout=20).split()
 
-    def WaitForWindow(self, title, timeout, game=None, visible_only=False):
-        """The first window with that title; fails when the game exits or time runs out."""
-        deadline = time.monotonic() + timeout
-        while True:
-            found = self.Windows(title, visible_only)
-            if found:
-                return found[0]
-            if game is not None:
-                game.CheckAlive()
-            if time.monotonic() > deadline:
-                raise StepFailed(f"no window titled {title} within {timeout} s")
-            time.sleep(0.05)
-
     def Focus(self, window):
         self._Run("xdotool", "windowfocus", "--sync", str(window), timeout=20)
 
@@ -247,3 +243,48 @@ class X11Session(PrivateSession):
 
     def KillClient(self, window):
         self._Run("xdotool", "windowkill", str(window))  # XKillClient: the connection is dropped
+
+
+class WindowManagerActs:
+    """What a window manager does to a client's top-level window, through libX11."""
+
+    def __init__(self, session, window):
+        self.display_name = session.display.encode()
+        self.window = int(window)
+
+    def _Do(self, action):
+        x11 = _X11()
+        display = x11.XOpenDisplay(self.display_name)
+        if not display:
+            raise StepFailed(f"cannot open display {self.display_name.decode()}")
+        try:
+            action(x11, display)
+            x11.XFlush(display)
+        finally:
+            x11.XCloseDisplay(display)
+
+    def Unmap(self):
+        self._Do(lambda x11, d: x11.XUnmapWindow(d, self.window))
+
+    def Map(self):
+        self._Do(lambda x11, d: x11.XMapWindow(d, self.window))
+
+    def SetState(self, state, unmap=False, map_=False):
+        def Act(x11, d):
+            wm_state = x11.XInternAtom(d, b"WM_STATE", 0)
+            data = (ctypes.c_long * 2)(state, 0)  # the state and no icon window
+            x11.XChangeProperty(d, self.window, wm_state, wm_state, 32, PROP_MODE_REPLACE,
+                                ctypes.cast(data, ctypes.c_void_p), 2)
+            net_state = x11.XInternAtom(d, b"_NET_WM_STATE", 0)
+            if state == ICONIC_STATE:
+                atom_type = x11.XInternAtom(d, b"ATOM", 0)
+                hidden = (ctypes.c_long * 1)(x11.XInternAtom(d, b"_NET_WM_STATE_HIDDEN", 0))
+                x11.XChangeProperty(d, self.window, net_state, atom_type, 32, PROP_MODE_REPLACE,
+                                    ctypes.cast(hidden, ctypes.c_void_p), 1)
+            else:
+                x11.XDeleteProperty(d, self.window, net_state)
+            if unmap:
+                x11.XUnmapWindow(d, self.window)
+            if map_:
+                x11.XMapWindow(d, self.window)
+        self._Do(Act)
