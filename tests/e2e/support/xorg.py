@@ -119,7 +119,11 @@ class X11Session(PrivateSession):
             if not DisplayFree(number):
                 continue
             server = children.Spawn(
-                ["Xvfb", f":{number}", "-screen", "0", self.screen, "-nolisten", "tcp"],
+                # -noreset: an X server resets itself whenever its last client leaves, and a
+                # game that connects during that reset fails to start (5 starts in 80 did, with
+                # xdotool coming and going beside them); a test's server must stay as it is.
+                ["Xvfb", f":{number}", "-screen", "0", self.screen, "-nolisten", "tcp",
+                 "-noreset"],
                 stdout=self.Log(f"xvfb-{number}.log"), stderr=subprocess.STDOUT,
                 stdin=subprocess.DEVNULL)
             env = self.Environment({"DISPLAY": f":{number}"})
