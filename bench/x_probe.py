@@ -99,42 +99,29 @@ class Damage:
         X11.XFlush(self.display)
 
 
-def Latency(window, presses):
+def Latency(window, presses, after_step=False):
+    """Median milliseconds from a key press to the window's next change. Each press comes after
+    a pause of a few frames, so after an idle frame, as a player's does (a fall tick that happens
+    to paint meanwhile is drained); with after_step, right after the next fall step instead."""
     damage = Damage(window)
     samples = []
     for i in range(presses):
-        # A pause of a few frames first, so each press comes after an idle frame, as a player's
-        # does; a fall tick that happens to paint meanwhile is drained.
         time.sleep(0.12)
         damage.Drain()
+        if after_step:
+            # The next change with no key pressed is a fall step (700 ms apart during a game).
+            if damage.Next(2.0) is None:
+                continue
+            time.sleep(0.001)  # the rest of the step's own drawing
+            damage.Drain()
         sent = time.monotonic()
         damage.Key("Left" if i % 2 == 0 else "Right")
         seen = damage.Next(1.0)
         if seen is not None:
             samples.append((seen - sent) * 1000.0)
     if not samples:
-        sys.exit("x_probe: no key press changed the window")
-    print(f"{statistics.median(samples):.2f}")
-
-
-def LatencyAfterStep(window, presses):
-    damage = Damage(window)
-    samples = []
-    for i in range(presses):
-        time.sleep(0.12)
-        damage.Drain()
-        # The next change with no key pressed is a fall step (700 ms apart during a game).
-        if damage.Next(2.0) is None:
-            continue
-        time.sleep(0.001)  # the rest of the step's own drawing
-        damage.Drain()
-        sent = time.monotonic()
-        damage.Key("Left" if i % 2 == 0 else "Right")
-        seen = damage.Next(1.0)
-        if seen is not None:
-            samples.append((seen - sent) * 1000.0)
-    if not samples:
-        sys.exit("x_probe: no key press after a fall step changed the window")
+        after = " after a fall step" if after_step else ""
+        sys.exit(f"x_probe: no key press{after} changed the window")
     print(f"{statistics.median(samples):.2f}")
 
 
@@ -201,7 +188,7 @@ def main():
     if command == "latency":
         Latency(window, int(sys.argv[3]))
     elif command == "latency-after-step":
-        LatencyAfterStep(window, int(sys.argv[3]))
+        Latency(window, int(sys.argv[3]), after_step=True)
     elif command == "demo-steps":
         DemoSteps(window)
     else:
