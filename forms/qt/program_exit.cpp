@@ -135,8 +135,13 @@ void ProgramExit::ThrowIfRequested() const {
 
 bool ProgramExit::eventFilter(QObject* watched, QEvent* event) {
   // Closing the window itself (the menu's Quit, or a close box while nothing modal is open).
-  if (watched == main_window_ && event->type() == QEvent::Close) Request();
-  return false;
+  if (watched != main_window_ || event->type() != QEvent::Close) return false;
+  Request();
+  // The window stays as it is until the process leaves: Qt's Wayland platform can deliver the
+  // compositor's close request from inside a paint that waits for the compositor to hand back a
+  // buffer, and a close Qt carried out there would destroy the platform window under that paint.
+  event->ignore();
+  return true;
 }
 
 bool ProgramExit::nativeEventFilter(const QByteArray& event_type, void* message, qintptr*) {

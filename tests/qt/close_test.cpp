@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 #include "forms/qt/qt_runtime.h"
 #include "test_forms.h"
@@ -26,6 +27,7 @@ using testing::AsQt;
 using testing::DialogLayout;
 using testing::MainLayout;
 using testing::OnNextModal;
+using testing::ShowActive;
 
 // InsideSleep: the request comes while a handler runs on to a pause, as in a row flash.
 enum class Where { BetweenEvents, InsideBox, InsideDialog, InsideSleep };
@@ -185,6 +187,40 @@ TEST(ProgramEnd, ASignalIgnoredFromTheStartStaysIgnored) {
     EXPECT_FALSE(runtime.Ending());
   }
   std::signal(SIGHUP, SIG_DFL);
+}
+
+// The close request ends the program but leaves the window to the process's end: the Wayland
+// platform delivers a compositor's close from inside a paint that waits for a buffer, and a window
+// closed there would lose its platform window under that paint. The close here comes the same way,
+// from inside a paint, and the paint after it must still find its window.
+TEST(ProgramEnd, AClosedGameWindowKeepsItsPlatformWindowUntilTheProcessLeaves) {
+  QtRuntime runtime;
+  auto main_form = runtime.CreateForm(MainLayout(), nullptr);
+  ShowActive(AsQt(*main_form));
+  QWidget* window = AsQt(*main_form).Window();
+  QWindow* handle = window->windowHandle();
+  ASSERT_NE(handle, nullptr);
+  struct CloseInsideAPaint : QObject {
+    QWindow* handle = nullptr;
+    bool closed = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint && !closed) {
+        closed = true;
+        handle->close();  // what the platform does with the compositor's request
+      }
+      return false;
+    }
+  } paint;
+  paint.handle = handle;
+  window->installEventFilter(&paint);
+  window->repaint();
+  const bool closed_inside_a_paint = paint.closed;
+  ASSERT_TRUE(closed_inside_a_paint);
+  EXPECT_TRUE(runtime.Ending());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_NE(handle->handle(), nullptr);
+  window->repaint();  // a paint that runs on after the request
+  EXPECT_NE(handle->handle(), nullptr);
 }
 
 // Closing a dialog (it has no close box; only the game hides it) does not end the program.
