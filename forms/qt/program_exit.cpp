@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include "forms/forms.h"
+#include "forms/qt/hide_after_frame.h"
 #include "forms/qt/qt_runtime.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -87,7 +88,7 @@ void LeaveProgram(int status) {
   // compositor drops a client's surfaces the moment its connection closes, and hiding them here
   // would tear down surfaces under the platform's event thread, which still reads the socket:
   // closing the connection is the end of the windows there.
-  if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+  if (!OnWayland())
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (widget->isVisible()) widget->hide();
   x11::Flush();
@@ -122,8 +123,11 @@ void ProgramExit::Request() {
   if (requested_) return;
   requested_ = true;
   // Hidden while still modal: once their loop has returned, Qt no longer lets go of them as modal.
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (widget->isVisible() && widget->isModal()) widget->hide();
+  // Not on Wayland, where a hide can race the platform's event thread (see HideAfterFrame) and
+  // the windows end with the connection a moment later.
+  if (!OnWayland())
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->isVisible() && widget->isModal()) widget->hide();
   // Tells every running event loop to leave, the nested loops of boxes and dialogs included;
   // the application's own loop then returns 0.
   QCoreApplication::exit(0);

@@ -21,6 +21,7 @@
 
 #include "forms/pixels.h"
 #include "forms/qt/font_convert.h"
+#include "forms/qt/hide_after_frame.h"
 #include "forms/qt/image_widget.h"
 #include "forms/qt/program_exit.h"
 
@@ -241,7 +242,9 @@ void QtForm::ShowModal() {
 }
 
 void QtForm::Hide() {
-  window_->hide();
+  HideAfterFrame(window_, [window = window_] {
+    if (window) window->hide();
+  });
 }
 
 bool QtForm::Visible() const {

@@ -2,6 +2,7 @@
 #include "forms/qt/qt_runtime.h"
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include <QAbstractEventDispatcher>
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 
 #include "forms/qt/font_convert.h"
+#include "forms/qt/hide_after_frame.h"
 #include "forms/qt/link_url.h"
 #include "forms/qt/program_exit.h"
 #include "forms/qt/qt_form.h"
@@ -32,6 +34,24 @@ QWidget* WindowOf(Form& form) {
   auto* qt_form = dynamic_cast<QtForm*>(&form);
   return qt_form != nullptr ? qt_form->Window() : nullptr;
 }
+
+// A Yes/No box that leaves the screen after its last frame (see HideAfterFrame). Every answer,
+// a button, Escape or the title bar's close, comes through done().
+class YesNoBox final : public QMessageBox {
+ public:
+  YesNoBox(const QString& title, const QString& text, QWidget* parent)
+      : QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                    parent) {}
+
+  void done(int result) override {
+    if (answering_) return;  // the first answer counts
+    answering_ = true;
+    HideAfterFrame(this, [this, result] { QMessageBox::done(result); });
+  }
+
+ private:
+  bool answering_ = false;
+};
 
 }  // namespace
 
@@ -70,15 +90,18 @@ std::unique_ptr<Timer> QtRuntime::CreateTimer(int interval_ms) {
 Answer QtRuntime::AskYesNo(Form& owner, const std::string& prompt, const std::string& title) {
   const QString text =
       QString::fromStdString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  QMessageBox box(QMessageBox::Question, QString::fromStdString(title), text,
-                  QMessageBox::Yes | QMessageBox::No, WindowOf(owner));
-  box.setTextFormat(Qt::PlainText);
-  box.setDefaultButton(QMessageBox::Yes);
-  box.setAccessibleName(QString::fromStdString(title));
+  auto box = std::make_unique<YesNoBox>(QString::fromStdString(title), text, WindowOf(owner));
+  box->setTextFormat(Qt::PlainText);
+  box->setDefaultButton(QMessageBox::Yes);
+  box->setAccessibleName(QString::fromStdString(title));
   exit_->ThrowIfRequested();
-  const int answer = box.exec();
-  // Ended while open: the box closes with this scope and gives no answer.
-  exit_->ThrowIfRequested();
+  const int answer = box->exec();
+  if (exit_->Requested()) {
+    // Ended while open: the box gives no answer and stays, owned by its window, until the
+    // process leaves; on Wayland, taking it down now would race the platform's event thread.
+    if (box->parent() != nullptr) (void)box.release();
+    exit_->ThrowIfRequested();
+  }
   return answer == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 

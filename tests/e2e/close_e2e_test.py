@@ -220,7 +220,9 @@ def main():
         if game and os.path.exists(game.log):
             kept = os.path.join(args.artifacts, f"close-e2e-case-{number}-output.txt")
             shutil.copy(game.log, kept)
-            print(f"close: the game's output is in {kept}", flush=True)
+            print(f"close: the game's output is in {kept}; it ends:", flush=True)
+            for line in game.Messages():
+                print(f"close: | {line}", flush=True)
 
     try:
         for number, (way, state) in enumerate(cases, 1):

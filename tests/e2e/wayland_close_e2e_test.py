@@ -13,7 +13,9 @@ Under sway the states are reached as on X11, from grim's shots of the window. mu
 shots: there the game's own Wayland traffic says when it has had its keys and drawn, and a row
 flash, which needs the board to steer by, is left out. mutter's close request is Alt+F4 to the
 focused window; with a box or the dialog open the first one closes the box, and the one that is
-timed goes to the game window (the lines say "2 close requests").
+timed goes to the game window (the lines say "2 close requests"). Under mutter the time runs from
+the game window's receipt of the request, as its protocol trace stamps it; under sway, from the
+request sent.
 
 --table is for the benchmark: it prints the table and fails only when a run could not be set up.
 """
@@ -66,11 +68,16 @@ class WaylandCase(Case):
         sent = time.monotonic()
         self.session.closes = 1
         how(self)
-        if how == Case.CloseBox and isinstance(self.session, wayland.MutterSession):
-            sent = self.session.close_sent  # the Alt+F4 that went to the game window
         # mutter's close request watches the process, and may have reaped it already.
         exited = self.game.process.returncode is not None or Exited(self.game, HANG_S)
-        took = time.monotonic() - sent
+        ended = time.monotonic()
+        if how == Case.CloseBox and isinstance(self.session, wayland.MutterSession):
+            # Timed from the moment the game window received its close request, which its own
+            # protocol trace stamps: a loaded mutter can pass Alt+F4 on a second late, and that
+            # is no part of the game's end.
+            sent = self.session.Protocol(self.game).closed_at.get(self.window,
+                                                                  self.session.close_sent)
+        took = ended - sent
         status = self.game.process.wait() if exited else None
         self.game.Stop()
         return status, took
@@ -174,7 +181,9 @@ def Keep(case, artifacts, who, number):
     if game and os.path.exists(game.log):
         kept = os.path.join(artifacts, f"{who}-run-{number}-output.txt")
         shutil.copy(game.log, kept)
-        print(f"{who}: the game's output is in {kept}", flush=True)
+        print(f"{who}: the game's output is in {kept}; it ends:", flush=True)
+        for line in game.Messages():
+            print(f"{who}: | {line}", flush=True)
 
 
 def PrintTable(compositor, table):

@@ -7,6 +7,7 @@ fails, and leaks what it allocated, which a sanitizer build reports at every ord
 bus of our own keeps two suites at once off each other's accessibility bus.
 """
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -25,6 +26,8 @@ INHERITED_NOT_WANTED = (
     "XDG_CURRENT_DESKTOP", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "DESKTOP_SESSION",
 )
 BUS_TIMEOUT_S = 20
+# A line of libwayland's WAYLAND_DEBUG trace: "[1234567.890]  -> wl_surface#3.commit()".
+WAYLAND_TRAFFIC = re.compile(r"^\[\s*\d+\.\d+\]")
 
 
 class Game:
@@ -44,6 +47,13 @@ class Game:
     def Output(self):
         with open(self.log, errors="replace") as text:
             return text.read()
+
+    def Messages(self, last=40):
+        """The last lines the game and its libraries printed, without the Wayland traffic that
+        WAYLAND_DEBUG interleaves: what a failed run's line in a CI log should show, since the
+        kept output file is gone with the machine."""
+        lines = [line for line in self.Output().splitlines() if not WAYLAND_TRAFFIC.match(line)]
+        return lines[-last:]
 
     def Stop(self):
         if not self.stopped:  # once: a pid reaped long ago may belong to another process

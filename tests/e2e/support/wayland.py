@@ -511,14 +511,15 @@ class ProtocolLog:
     """A game's toplevels and more, read from its WAYLAND_DEBUG=client output: a toplevel is
     made by xdg_surface.get_toplevel, titled by set_title and gone with destroy (Qt destroys it
     when it hides the window); the keyboard is the game's between enter and leave; closes counts
-    the close requests each toplevel got, keys the key presses, frames the surface commits."""
+    the close requests each toplevel got and closed_at when it got the latest (on the
+    time.monotonic() clock), keys the key presses, frames the surface commits."""
     SURFACE = re.compile(r"get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)")
     NEW = re.compile(r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)")
     TITLE = re.compile(r'xdg_toplevel@(\d+)\.set_title\("(.*)"\)')
     GONE = re.compile(r"-> xdg_toplevel@(\d+)\.destroy\(\)")
     ENTER = re.compile(r"wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+)")
     LEAVE = re.compile(r"wl_keyboard@\d+\.leave\(")
-    CLOSE = re.compile(r"\] xdg_toplevel@(\d+)\.close\(\)")
+    CLOSE = re.compile(r"^\[\s*(\d+)\.(\d+)\] xdg_toplevel@(\d+)\.close\(\)")
     KEY = re.compile(r"wl_keyboard@\d+\.key\(\d+, \d+, \d+, 1\)")
     COMMIT = re.compile(r"-> wl_surface@\d+\.commit\(\)")
 
@@ -530,6 +531,7 @@ class ProtocolLog:
         self.focused = False
         self.focus = None  # the toplevel with the keyboard
         self.closes = {}  # toplevel: close requests it received
+        self.closed_at = {}  # toplevel: when it received the latest
         self.keys = 0
         self.frames = 0
         self._surfaces = {}  # xdg_surface: wl_surface
@@ -556,8 +558,9 @@ class ProtocolLog:
                 self.focused = True
                 self.focus = self._toplevel_surfaces.get(match[1])
             elif (match := self.CLOSE.search(line)):
-                toplevel = f"xdg_toplevel@{match[1]}"
+                toplevel = f"xdg_toplevel@{match[3]}"
                 self.closes[toplevel] = self.closes.get(toplevel, 0) + 1
+                self.closed_at[toplevel] = Monotonic(int(match[1]) * 1000 + int(match[2]))
             elif self.LEAVE.search(line):
                 self.focused = False
                 self.focus = None
@@ -566,6 +569,14 @@ class ProtocolLog:
             elif self.COMMIT.search(line):
                 self.frames += 1
         return self
+
+
+def Monotonic(stamp_us):
+    """A WAYLAND_DEBUG line's stamp on the time.monotonic() clock. libwayland stamps a line with
+    the wall clock's microseconds in 32 bits (they wrap every 71 minutes), so a stamp read within
+    that time of its line tells its moment."""
+    age_us = (time.time_ns() // 1000 - stamp_us) % (1 << 32)
+    return time.monotonic() - age_us / 1e6
 
 
 def ReadPpm(path):

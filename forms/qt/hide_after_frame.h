@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Hiding a box or dialog on Wayland once the compositor has answered its last frame. Qt 6.4's
+// Wayland platform takes a frame's answer on its event thread and frees it there with no lock
+// against the GUI thread, which frees it too when a window is hidden: a window hidden just as an
+// answer arrives aborts the program inside libwayland ("wl_proxy_unref: Assertion"), a few times in
+// a thousand boxes answered on a loaded machine. An update request reaches the window only after
+// the answer to its last frame has been taken, so the hide waits for one. Elsewhere, and for a
+// window that is not on the screen, the hide comes at once.
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace forms::qt {
+
+// Whether the program runs on a Wayland compositor, where the end of the display connection is
+// also the end of every window, so nothing is hidden on the way out.
+bool OnWayland();
+
+// Runs hide (which hides window) at the window's next update request, at the latest after a
+// frame's wait, on Wayland; at once elsewhere.
+void HideAfterFrame(QWidget* window, std::function<void()> hide);
+
+}  // namespace forms::qt
