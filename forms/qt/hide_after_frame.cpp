@@ -14,8 +14,7 @@
 namespace forms::qt {
 namespace {
 
-// A compositor does not answer the frames of a window it does not show; Qt's Wayland platform
-// stops waiting for an answer after the same 100 ms.
+// Qt's Wayland platform stops waiting for the answer to a frame after the same 100 ms.
 constexpr int kLongestWaitMs = 100;
 
 class FrameWait final : public QObject {
@@ -56,9 +55,16 @@ bool OnWayland() {
 }
 
 void HideAfterFrame(QWidget* window, std::function<void()> hide) {
-  QWindow* handle = window->windowHandle();
-  if (!OnWayland() || handle == nullptr || !handle->isExposed()) {
+  if (OnWayland())
+    HideAtNextUpdateRequest(window, std::move(hide));
+  else
     hide();
+}
+
+void HideAtNextUpdateRequest(QWidget* window, std::function<void()> hide) {
+  QWindow* handle = window->windowHandle();
+  if (handle == nullptr || !handle->isExposed()) {
+    hide();  // not on the screen: no frame to wait for
     return;
   }
   new FrameWait(handle, std::move(hide));  // owned by the window; deletes itself once run

@@ -18,8 +18,11 @@ namespace forms::qt {
 // also the end of every window, so nothing is hidden on the way out.
 bool OnWayland();
 
-// Runs hide (which hides window) at the window's next update request, at the latest after a
-// frame's wait, on Wayland; at once elsewhere.
+// Runs hide (which hides window) as HideAtNextUpdateRequest does on Wayland, at once elsewhere.
 void HideAfterFrame(QWidget* window, std::function<void()> hide);
+
+// Runs hide once, at the window's next update request, before the window paints for it, or after
+// 100 ms if none comes (a compositor does not answer the frames of a window it does not show).
+void HideAtNextUpdateRequest(QWidget* window, std::function<void()> hide);
 
 }  // namespace forms::qt
