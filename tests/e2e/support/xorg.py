@@ -170,7 +170,17 @@ class X11Session(PrivateSession):
                          timeout=20).split()
 
     def Focus(self, window):
-        self._Run("xdotool", "windowfocus", "--sync", str(window), timeout=20)
+        """Focuses the window once X lets it: a window found by its title may not be mapped yet,
+        and X refuses the focus to a window that is not viewable (BadMatch)."""
+        deadline = time.monotonic() + COMMAND_TIMEOUT_S
+        while True:
+            try:
+                self._Run("xdotool", "windowfocus", "--sync", str(window), timeout=20)
+                return
+            except StepFailed as failure:
+                if "BadMatch" not in str(failure) or time.monotonic() > deadline:
+                    raise
+            time.sleep(self.window_poll_s)
 
     def Keys(self, *keys, delay_ms=15):
         """Key presses by their X keysym names (xdotool's "ctrl+n", "Left", "Return")."""
