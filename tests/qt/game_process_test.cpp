@@ -275,9 +275,11 @@ TEST(StartLimits, TooFewThreadsIsOneLineAndStatusOne) {
   ExpectOneLine(ended, 1, "quenda-stapelo: cannot start: no new thread");
 }
 
-// A compositor that takes the connection and drops it at once: Qt's Wayland platform reports the
-// broken connection and ends the process itself, inside QApplication's constructor.
-TEST(DisplayLost, WhileTheStartOpensItIsOneLineAndStatusOne) {
+// A compositor that takes the connection and drops it at once. Qt's Wayland platform notices the
+// broken connection either inside QApplication's constructor, a start that failed (one line, status
+// 1), or a moment later on its event thread, once the start has gone through, a lost display (our
+// line, status 0, after Qt's own warnings of the start, which a start that went through passes on).
+TEST(DisplayLost, WhileTheStartOpensItIsAFailedStartOrALostDisplay) {
   const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
   if (!std::filesystem::exists(plugins.toStdString() + "/platforms/libqwayland-generic.so"))
     GTEST_SKIP() << "Qt's Wayland platform is not installed";
@@ -296,8 +298,18 @@ TEST(DisplayLost, WhileTheStartOpensItIsOneLineAndStatusOne) {
   pollfd incoming = {server, POLLIN, 0};
   ASSERT_EQ(poll(&incoming, 1, kBoundMs), 1) << "the game never connected";
   close(accept4(server, nullptr, nullptr, SOCK_CLOEXEC));
-  ExpectOneLine(game.WaitForEnd(), 1, "quenda-stapelo: cannot open a window on the display");
+  const Ended ended = game.WaitForEnd();
   close(server);
+  if (ended.status == 1) {
+    ExpectOneLine(ended, 1, "quenda-stapelo: cannot open a window on the display");
+    return;
+  }
+  EXPECT_EQ(ended.status, 0);
+  std::vector<std::string> lines = Lines(ended.stderr_text);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "quenda-stapelo: the connection to the display was lost");
+  lines.pop_back();
+  for (const std::string& line : lines) EXPECT_EQ(line.rfind("qt.qpa.wayland: ", 0), 0u) << line;
 }
 
 }  // namespace
