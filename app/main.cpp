@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Starts the game: reads the command line, opens the Qt forms run time, then the game window,
-// loaded before it first shows; and ends the process once the window is gone.
+// Starts the game: reads the command line, opens the display, then the game window, loaded
+// before it first shows; and ends the process once the window is gone. The life around the game
+// is forms/qt/life/'s.
 #include <memory>
 #include <optional>
 
@@ -8,24 +9,23 @@
 #include <QString>
 
 #include "app/command_line.h"
-#include "app/open_display.h"
+#include "forms/qt/life/life.h"
 #include "forms/qt/qt_runtime.h"
 #include "ui/frm_main.h"
 #include "ui/version.h"
 
 int main(int argc, char* argv[]) {
+  namespace life = forms::qt::life;
   // First of all: a start can hang inside a library, and a signal must end it all the same.
-  forms::qt::EndAtOnceOnSignals();
-  app::CheckRoomToStart();
+  life::Begin(ui::kExecutable);
   if (const std::optional<int> exit_code = app::ReadCommandLine(argc, argv)) return *exit_code;
 
   // The desktop's own factor, 1.5 on a 150 % desktop: the playfield and the logo scale by nearest
   // neighbour and stay crisp at fractional factors too.
   QApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-  const std::unique_ptr<QApplication> application = app::OpenDisplay(argc, argv);
+  const std::unique_ptr<QApplication> application = life::OpenDisplay(argc, argv);
   app::RestoreScaleEnvironment();
-  forms::qt::EndQuietlyWhenTheDisplayIsLost();
 
   QApplication::setApplicationName(QString::fromLatin1(ui::kExecutable));
   QApplication::setApplicationVersion(QString::fromLatin1(ui::kVersion));
@@ -37,9 +37,10 @@ int main(int argc, char* argv[]) {
   ui::FrmMain frm_main(runtime);
   frm_main.Load();
   frm_main.Show();
+  life::Started();
   const int status = QApplication::exec();
   // Nothing is left to save once the loop has returned: the process ends here, with the game's
   // windows and objects as they are, not in their destructors or QApplication's, whose teardown
   // of the display connection can hang or crash under wlroots compositors.
-  forms::qt::LeaveProgram(status);
+  life::LeaveProgram(status);
 }

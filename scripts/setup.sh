@@ -9,7 +9,7 @@ set -euo pipefail
 # Building and playing: the compiler, CMake, Qt, the fonts and Qt's Wayland plugin.
 play_packages=(
   g++ cmake make
-  qt6-base-dev fonts-dejavu-core fonts-liberation2
+  qt6-base-dev libxcb1-dev fonts-dejavu-core fonts-liberation2
   qt6-wayland
 )
 # The tests, the benchmarks and the package: test frameworks, display servers and their tools,

@@ -4,12 +4,12 @@
 #include <utility>
 
 #include <QEvent>
-#include <QGuiApplication>
-#include <QLatin1String>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include "forms/qt/life/display.h"
 
 namespace forms::qt {
 namespace {
@@ -49,10 +49,6 @@ class FrameWait final : public QObject {
 };
 
 }  // namespace
-
-bool OnWayland() {
-  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
 
 void HideAfterFrame(QWidget* window, std::function<void()> hide) {
   if (OnWayland())

@@ -14,10 +14,6 @@ class QWidget;
 
 namespace forms::qt {
 
-// Whether the program runs on a Wayland compositor, where the end of the display connection is
-// also the end of every window, so nothing is hidden on the way out.
-bool OnWayland();
-
 // Runs hide (which hides window) as HideAtNextUpdateRequest does on Wayland, at once elsewhere.
 void HideAfterFrame(QWidget* window, std::function<void()> hide);
 

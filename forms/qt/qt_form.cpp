@@ -23,7 +23,7 @@
 #include "forms/qt/font_convert.h"
 #include "forms/qt/hide_after_frame.h"
 #include "forms/qt/image_widget.h"
-#include "forms/qt/program_exit.h"
+#include "forms/qt/life/program_exit.h"
 
 namespace forms::qt {
 namespace {

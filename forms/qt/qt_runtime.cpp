@@ -13,11 +13,11 @@
 
 #include "forms/qt/font_convert.h"
 #include "forms/qt/hide_after_frame.h"
+#include "forms/qt/life/program_exit.h"
+#include "forms/qt/life/signals.h"
 #include "forms/qt/link_url.h"
-#include "forms/qt/program_exit.h"
 #include "forms/qt/qt_form.h"
 #include "forms/qt/qt_timer.h"
-#include "forms/qt/signal_exit.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -58,7 +58,7 @@ class YesNoBox final : public QMessageBox {
 QtRuntime::QtRuntime() : random_(&SystemClockTicks), exit_(std::make_unique<ProgramExit>()) {
 #if defined(__SANITIZE_ADDRESS__)
   {
-    // fontconfig links its parsed configuration by offsets, which the leak check in LeaveProgram
+    // fontconfig links its parsed configuration by offsets, which the leak check on the way out
     // cannot follow while the font database is alive, so it is loaded with the check looking
     // away; a report it would cause costs the check a symbolizer run of 150 ms at every exit.
     const __lsan::ScopedDisabler loading_fontconfig;

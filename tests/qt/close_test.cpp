@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "forms/qt/life/signals.h"
 #include "forms/qt/qt_runtime.h"
 #include "test_forms.h"
 

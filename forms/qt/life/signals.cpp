@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "forms/qt/signal_exit.h"
+#include "forms/qt/life/signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,8 +10,6 @@
 #include <stdexcept>
 
 #include <QSocketNotifier>
-
-#include "forms/qt/qt_runtime.h"
 
 namespace forms::qt {
 namespace {

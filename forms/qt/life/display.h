@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The game's own words with the X server beneath Qt, all in one place because only X11 has them:
-// the window manager's close request, which Qt drops while a modal box blocks the window; the
-// window destroyed from outside; and the state and the last flush of the connection. Built
-// without xcb's headers, or run on any other platform, every answer is "nothing".
+// What the program's life needs to know of the display it runs on: whether it is a Wayland
+// compositor, and the game's own words with the X server beneath Qt, which only X11 has: the
+// window manager's close request, which Qt drops while a modal box blocks the window; the window
+// destroyed from outside; and the state and the last flush of the connection. On any other
+// platform every X11 answer is "nothing".
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,13 @@
 #include <qwindowdefs.h>
 #include <QByteArray>
 
-namespace forms::qt::x11 {
+namespace forms::qt {
+
+// Whether the program runs on a Wayland compositor, where the end of the display connection is
+// also the end of every window, so nothing is hidden on the way out.
+bool OnWayland();
+
+namespace x11 {
 
 enum class WindowEvent { Other, CloseRequest, Destroyed };
 
@@ -34,4 +41,5 @@ bool ConnectionLost();
 // Sends what Qt has left in the connection's buffer.
 void Flush();
 
-}  // namespace forms::qt::x11
+}  // namespace x11
+}  // namespace forms::qt

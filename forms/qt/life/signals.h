@@ -19,6 +19,11 @@ class QSocketNotifier;
 
 namespace forms::qt {
 
+// The first call in main(): from here on SIGTERM, SIGINT and SIGHUP end the process at once with
+// status 0, also while a library hangs the start. While a SignalExit lives, the first of them
+// calls its handler from the event loop instead.
+void EndAtOnceOnSignals();
+
 class SignalExit final {
  public:
   // While it lives, the first signal calls on_signal from the event loop.

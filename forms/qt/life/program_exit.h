@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Ends the program in an orderly way from any state: a close request to the game window, the
-// window destroyed from outside, or a signal. Every event loop is left, so an open box or dialog
+// Ends the program in an orderly way from any state: a close request to the game window (on X11
+// the window manager's, read before Qt, which drops it while a box blocks the window; on Wayland
+// Qt's close event, refused so that Qt leaves the window alone), the window destroyed from
+// outside, or a signal. Every event loop is left, so an open box or dialog
 // returns at once and throws ProgramEnding, and main()'s event loop returns 0.
 #pragma once
 
@@ -9,7 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "forms/qt/x11_connection.h"
+#include "forms/qt/life/display.h"
 
 namespace forms::qt {
 

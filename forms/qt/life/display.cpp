@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "forms/qt/x11_connection.h"
+#include "forms/qt/life/display.h"
 
-#include <QGuiApplication>
-#include <QLatin1String>
-
-#ifdef QUENDA_HAVE_XCB
 #include <xcb/xcb.h>
 
 #include <atomic>
@@ -12,11 +8,16 @@
 #include <cstring>
 
 #include <QtGui/qguiapplication_platform.h>
-#endif
+#include <QGuiApplication>
+#include <QLatin1String>
 
-namespace forms::qt::x11 {
+namespace forms::qt {
 
-#if defined(QUENDA_HAVE_XCB) && QT_CONFIG(xcb)
+bool OnWayland() {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+namespace x11 {
 namespace {
 
 // Only the xcb platform has a live connection; offscreen may offer the interface without one.
@@ -89,24 +90,5 @@ void Flush() {
   if (xcb_connection_t* connection = AppConnection()) xcb_flush(connection);
 }
 
-#else
-
-bool WindowEvents::Open() {
-  return false;
-}
-
-WindowEvent WindowEvents::Read(const QByteArray&, const void*, WId) const {
-  return WindowEvent::Other;
-}
-
-void WatchConnection() {}
-
-bool ConnectionLost() {
-  return false;
-}
-
-void Flush() {}
-
-#endif
-
-}  // namespace forms::qt::x11
+}  // namespace x11
+}  // namespace forms::qt
