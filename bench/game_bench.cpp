@@ -29,15 +29,12 @@ namespace {
 using forms::ColorRef;
 using forms::headless::HeadlessRuntime;
 
-// The counts go to two labels as the window shows them; a game over is counted, never expected.
+// The counts go to two labels as the window shows them.
 class BenchWindow final : public rules::GameWindow {
  public:
   void RowsChanged(int rows) override { score_.SetCaption(forms::DecimalText(rows)); }
   void FallIntervalChanged(int /*interval_ms*/) override {}
   void LevelChanged(int level) override { level_.SetCaption(forms::DecimalText(level)); }
-  void GameOver() override { ++game_overs; }
-
-  int game_overs = 0;
 
  private:
   forms::headless::HeadlessLabel score_{forms::LabelLayout{.name = "lblScore"}};
@@ -109,7 +106,7 @@ void BM_FallTickMovesPiece(benchmark::State& state) {
       UnmarkPiece(b.setup);
       PlaceBar(b.setup, 1);
     }
-    b.game.FallTick();
+    benchmark::DoNotOptimize(b.game.FallTick());
     ticks_that_did_not_move += b.game.Falling() ? 0 : 1;
   }
   if (ticks_that_did_not_move != 0) state.SkipWithError("a tick did not move the piece");
@@ -129,14 +126,15 @@ void BM_FallTickLocksAndPlacesNextPiece(benchmark::State& state) {
   b.setup.FirstPiece() = false;
   PlaceBar(b.setup, rules::kRows);
   const rules::Piece resting = b.game.Piece();
+  std::int64_t game_overs = 0;
   for (auto _ : state) {
     b.setup.Piece() = resting;
     b.setup.PieceType() = 1;
     b.setup.Falling() = false;
-    b.game.FallTick();
+    game_overs += b.game.FallTick() == rules::FallTickEnd::GameOver ? 1 : 0;
     UnmarkPiece(b.setup);
   }
-  if (b.window.game_overs != 0) state.SkipWithError("a new piece did not fit");
+  if (game_overs != 0) state.SkipWithError("a new piece did not fit");
   benchmark::DoNotOptimize(b.picture.Buffer().Data());
 }
 BENCHMARK(BM_FallTickLocksAndPlacesNextPiece);

@@ -7,8 +7,8 @@
 
 namespace rules {
 
-void Game::FallTick() {
-  if (!falling_ && !NextPiece()) return;  // the game has ended; a new one may have begun
+FallTickEnd Game::FallTick() {
+  if (!falling_ && !NextPiece()) return FallTickEnd::GameOver;
 
   for (int i = 1; i <= kPieceCells; ++i) piece_(i).CanFall = false;
   for (int i = 1; i <= kPieceCells; ++i) {
@@ -22,6 +22,7 @@ void Game::FallTick() {
   // A piece just placed that cannot fall enters the board here; otherwise it is marked already.
   MarkPiece();
   playfield_.DrawPiece(piece_, drawing::ToColorIndex(piece_type_));
+  return FallTickEnd::GameGoesOn;
 }
 
 bool Game::NextPiece() {
@@ -37,10 +38,7 @@ bool Game::NextPiece() {
 
   const int type = DrawType(random);
   const ::rules::Piece cells = SpawnCells(type, DrawColumn(random, type));
-  if (!PieceFits(cells)) {
-    window_.GameOver();
-    return false;
-  }
+  if (!PieceFits(cells)) return false;
   piece_ = cells;
   piece_type_ = forms::ToInt16(type);
   return true;

@@ -31,6 +31,11 @@ constexpr int LevelFor(int rows) {
   return rows / 5 + 1;
 }
 
+// How a fall tick ended. A new piece that did not fit ends the game: the tick has then changed
+// and drawn nothing after the board was redrawn, and the window reports it and starts the next
+// game or returns to the demo.
+enum class FallTickEnd { GameGoesOn, GameOver };
+
 namespace testing {
 class GameAccess;
 }
@@ -77,10 +82,10 @@ class Game {
   void MovePiece(int dx, int dy);
 
   // --- the fall tick and spawning ---
-  // The event of Timer1.
-  void FallTick();
+  // Moves the piece down one row, or locks it and places the next one.
+  [[nodiscard]] FallTickEnd FallTick();
   // Locks the piece, removes full rows and places the next piece. False when the new piece did
-  // not fit and the game has ended.
+  // not fit.
   bool NextPiece();
   bool PieceFits(const ::rules::Piece& cells) const;
 

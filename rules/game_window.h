@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the game rules tell the game window: the counters and the fall interval as they change,
-// and the end of a game. The window decides how to show them; tests implement it with a fake.
+// What the game rules tell the game window: the counters and the fall interval as they change.
+// The window decides how to show them; tests implement it with a fake. The end of a game comes
+// back as the fall tick's result instead, so that the window acts on it once the tick is over.
 #pragma once
 
 namespace rules {
@@ -14,9 +15,6 @@ class GameWindow {
   virtual void FallIntervalChanged(int interval_ms) = 0;
   // At the start of a game and at every tenth row, after the interval.
   virtual void LevelChanged(int level) = 0;
-  // A new piece does not fit: the window stops the game, reports it and starts the next one or
-  // returns to the demo.
-  virtual void GameOver() = 0;
 };
 
 }  // namespace rules

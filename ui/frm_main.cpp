@@ -20,7 +20,7 @@ FrmMain::FrmMain(forms::Runtime& runtime)
       playfield_(picture1_, colors_),
       game_(*this, playfield_, runtime),
       demo_(picture1_, colors_, *timer2_, lbl_demo_, runtime.Rng()) {
-  timer1_->OnTimer([this] { game_.FallTick(); });
+  timer1_->OnTimer([this] { Timer1_Timer(); });
   timer2_->OnTimer([this] { demo_.DemoStep(); });
   // The demo's steps do not depend on the time between them, so it may rest while nobody can see
   // it; the fall timer never does, because a minimised game keeps its pace.

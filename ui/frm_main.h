@@ -30,7 +30,10 @@ class FrmMain final : public rules::GameWindow {
   void RowsChanged(int rows) override;
   void FallIntervalChanged(int interval_ms) override;
   void LevelChanged(int level) override;
-  void GameOver() override;
+
+  // The event of Timer1: a fall tick, and the game over it may end in.
+  void Timer1_Timer();
+  void GameOver();
 
   // --- the game commands ---
   void StopGame();

@@ -100,6 +100,12 @@ void FrmMain::LevelChanged(int level) {
   lbl_level_.SetCaption(forms::DecimalText(level));
 }
 
+// The box opens once the rules' tick has returned, still inside the timer's event: a new game
+// started from it begins with no tick of the old one left on the way.
+void FrmMain::Timer1_Timer() {
+  if (game_.FallTick() == rules::FallTickEnd::GameOver) GameOver();
+}
+
 void FrmMain::GameOver() {
   const std::string prompt = std::string("Game Over !") + kCrLf + kCrLf + "You got " +
                              forms::DecimalText(game_.Rows()) + " Points" + kCrLf +

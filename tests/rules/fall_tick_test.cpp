@@ -144,74 +144,49 @@ TEST_F(RulesTest, FallTickSetsCanFallPerCellFromTheCellBelow) {
   EXPECT_EQ(PieceCells(), (Cells{{{2, 19}, {3, 19}, {4, 19}, {3, 20}}}));
 }
 
-// What the window's GameOver may do before it returns.
-enum class AfterGameOver { NothingMore, StopsTheGame, StartsANewGame };
-
-class GameOverTick : public RulesTest, public ::testing::WithParamInterface<AfterGameOver> {};
-
-TEST_P(GameOverTick, EndsTheGameOnceAndTheTickTouchesNothingAfterwards) {
+// A new piece that does not fit: the tick says so and has drawn nothing since the redraw of the
+// locked board, and the last piece stays the piece for the game-over message.
+TEST_F(RulesTest, ANewPieceThatDoesNotFitEndsTheTickWithGameOverAndNothingMore) {
   StartGame();
   Block(5, 1);  // in the way of the next piece
   PlacePiece(1, {{{10, 30}, {11, 30}, {12, 30}, {13, 30}}});
   setup.Falling() = false;  // the last tick found it resting
+  ScriptPiece(1, 3);        // cells 3..6 of row 1 meet the block in column 5
 
-  Board board_seen;
-  forms::Pixels picture_seen;
-  Piece piece_seen;
-  window.on_game_over = [&] {
-    if (GetParam() != AfterGameOver::NothingMore) {
-      window.Timer1().SetEnabled(false);
-      game.Stop();
-    }
-    if (GetParam() == AfterGameOver::StartsANewGame) StartGame();
-    board_seen = game.Board();
-    picture_seen = picture.Buffer();
-    piece_seen = game.Piece();
-  };
-  ScriptPiece(1, 3);  // cells 3..6 of row 1 meet the block in column 5
-  game.FallTick();
-
-  EXPECT_EQ(window.game_overs, 1);
-  EXPECT_EQ(game.Piece(), piece_seen);
-  EXPECT_TRUE(picture.Buffer() == picture_seen) << "the tick drew after the game ended";
-  for (int x = 1; x <= kColumns; ++x)
-    for (int y = 1; y <= kRows; ++y) {
-      EXPECT_EQ(game.Board()(x, y).Filled, board_seen(x, y).Filled) << x << "," << y;
-      EXPECT_EQ(game.Board()(x, y).Color, board_seen(x, y).Color) << x << "," << y;
-    }
-
-  if (GetParam() == AfterGameOver::StartsANewGame) {
-    EXPECT_TRUE(FilledCells().empty());
-    EXPECT_TRUE(game.FirstPiece());
-    EXPECT_FALSE(game.Falling());
-    ScriptPiece(4, 2);
-    Tick();  // the new game's first tick places a fresh piece
-    EXPECT_EQ(game.PieceType(), 4);
-    EXPECT_EQ(FilledCells().size(), 4u);
-  } else {
-    // The piece just locked stays the piece; the board holds every locked block.
-    EXPECT_EQ(game.PieceType(), 1);
-    EXPECT_EQ(PieceCells(), (Cells{{{10, 30}, {11, 30}, {12, 30}, {13, 30}}}));
-    EXPECT_TRUE(game.Board()(5, 1).Filled);
-    for (int x = 10; x <= 13; ++x) EXPECT_TRUE(game.Board()(x, 30).Filled);
-    EXPECT_EQ(FilledCells().size(), 5u);
-  }
+  EXPECT_EQ(game.FallTick(), FallTickEnd::GameOver);
+  EXPECT_EQ(game.PieceType(), 1);
+  EXPECT_EQ(PieceCells(), (Cells{{{10, 30}, {11, 30}, {12, 30}, {13, 30}}}));
+  EXPECT_TRUE(game.Board()(5, 1).Filled);
+  for (int x = 10; x <= 13; ++x) EXPECT_TRUE(game.Board()(x, 30).Filled);
+  EXPECT_EQ(FilledCells().size(), 5u);
+  EXPECT_TRUE(ShowsBoard()) << "the tick drew after the game ended";
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, GameOverTick,
-                         ::testing::Values(AfterGameOver::NothingMore, AfterGameOver::StopsTheGame,
-                                           AfterGameOver::StartsANewGame),
-                         [](const auto& p) {
-                           switch (p.param) {
-                             case AfterGameOver::NothingMore:
-                               return "NothingMore";
-                             case AfterGameOver::StopsTheGame:
-                               return "StopsTheGame";
-                             case AfterGameOver::StartsANewGame:
-                               return "StartsANewGame";
-                           }
-                           return "Unknown";
-                         });
+// The window starts the next game once the ending tick has returned: that game keeps what Start
+// gave it, and its own first tick places a fresh piece.
+TEST_F(RulesTest, AGameStartedAtAGameOverPlacesAFreshPieceAtItsFirstTick) {
+  StartGame();
+  Block(5, 1);
+  PlacePiece(1, {{{10, 30}, {11, 30}, {12, 30}, {13, 30}}});
+  setup.Falling() = false;
+  window.on_game_over = [&] {
+    window.Timer1().SetEnabled(false);
+    game.Stop();
+    StartGame();
+  };
+  ScriptPiece(1, 3);
+  Tick();
+  EXPECT_EQ(window.game_overs, 1);
+  EXPECT_TRUE(FilledCells().empty());
+  EXPECT_TRUE(game.FirstPiece());
+  EXPECT_FALSE(game.Falling());
+
+  ScriptPiece(4, 2);
+  Tick();
+  EXPECT_EQ(window.game_overs, 1) << "a tick that placed its piece ended the game";
+  EXPECT_EQ(game.PieceType(), 4);
+  EXPECT_EQ(FilledCells().size(), 4u);
+}
 
 TEST_F(RulesTest, PieceFitsOnlyOnFreeCellsOfTheBoard) {
   Block(7, 7);

@@ -30,7 +30,8 @@ using forms::headless::HeadlessRuntime;
 inline constexpr forms::ColorRef kYellow = 0x0000FFFF;
 inline constexpr forms::ColorRef kCyan = 0x00FFFF00;
 
-// Notes every count the rules report, and sets its fall timer as the window does.
+// Notes every count the rules report, sets its fall timer and counts the game overs as the window
+// does.
 class FakeWindow final : public GameWindow {
  public:
   FakeWindow(HeadlessRuntime& runtime, std::function<void(const std::string&)> on_report)
@@ -48,7 +49,8 @@ class FakeWindow final : public GameWindow {
     level_shown = level;
     on_report_("Level " + std::to_string(level));
   }
-  void GameOver() override {
+  // What the window does when a tick ends the game.
+  void GameOver() {
     ++game_overs;
     if (on_game_over) on_game_over();
   }
@@ -76,7 +78,9 @@ class RulesTest : public ::testing::Test {
  protected:
   RulesTest() {
     palette.Fill(picture.BackColor());
-    window.Timer1().OnTimer([this] { game.FallTick(); });
+    window.Timer1().OnTimer([this] {
+      if (game.FallTick() == FallTickEnd::GameOver) window.GameOver();
+    });
     picture.OnRefresh([this](const forms::Pixels& pixels) {
       refreshed.push_back(pixels);
       Note(DescribeFlash(pixels));
