@@ -151,7 +151,7 @@ void BM_ClearFourFullRows(benchmark::State& state) {
     for (int y = rules::kRows - 3; y <= rules::kRows; ++y)
       for (int x = 1; x <= rules::kColumns; ++x) b.setup.Board()(x, y) = {true, (x + y) % 7 + 1};
     b.setup.Rows() = 0;
-    b.game.ClearFullRows();
+    b.setup.ClearFullRows();
     b.runtime.ClearLog();
   }
   if (b.game.Rows() != 4) state.SkipWithError("four rows were not removed");

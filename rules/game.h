@@ -74,6 +74,17 @@ class Game {
   void Stop();
   void SetPaused(bool on);
 
+  // --- the events the window routes here ---
+  // Moves the piece down one row, or locks it and places the next one.
+  [[nodiscard]] FallTickEnd FallTick();
+  // The arrow keys; the shift state makes no difference.
+  void KeyDown(int key_code, int shift);
+
+ private:
+  // Tests and benchmarks set up positions that play would take many ticks to reach, and try the
+  // steps of a tick or a key one at a time.
+  friend class testing::GameAccess;
+
   // --- the active piece ---
   // True when a cell of the piece other than number except_index is at (x, y); reads no board.
   bool IsPieceCell(int x, int y, int except_index) const;
@@ -81,29 +92,21 @@ class Game {
   // Frees, erases, moves, marks and draws the piece; the caller has tested the target cells.
   void MovePiece(int dx, int dy);
 
-  // --- the fall tick and spawning ---
-  // Moves the piece down one row, or locks it and places the next one.
-  [[nodiscard]] FallTickEnd FallTick();
+  // --- spawning ---
   // Locks the piece, removes full rows and places the next piece. False when the new piece did
   // not fit.
   bool NextPiece();
   bool PieceFits(const ::rules::Piece& cells) const;
 
   // --- the player's moves ---
-  // The window's key handler; the shift state makes no difference.
-  void KeyDown(int key_code, int shift);
   bool CanMove(int dx, int dy) const;
   bool CanRotate() const;
-  // A quarter turn counter-clockwise on screen about the pivot; tests nothing, draws nothing.
+  // A quarter turn counter-clockwise on screen about the pivot; draws nothing.
   void RotatePiece();
 
   // --- row removal and scoring ---
   void ClearFullRows();
   void AddRow();
-
- private:
-  // Tests and benchmarks set up positions that play would take many ticks to reach.
-  friend class testing::GameAccess;
 
   // The board cells under the piece, made free or marked with its type.
   void FreePiece();

@@ -139,7 +139,7 @@ TEST_F(RulesTest, FallTickSetsCanFallPerCellFromTheCellBelow) {
   EXPECT_TRUE(game.Piece()(2).CanFall);
   EXPECT_TRUE(game.Piece()(3).CanFall);
   EXPECT_FALSE(game.Piece()(4).CanFall);
-  EXPECT_FALSE(game.PieceCanFall());
+  EXPECT_FALSE(setup.PieceCanFall());
   EXPECT_FALSE(game.Falling());
   EXPECT_EQ(PieceCells(), (Cells{{{2, 19}, {3, 19}, {4, 19}, {3, 20}}}));
 }
@@ -196,7 +196,7 @@ TEST_F(RulesTest, PieceFitsOnlyOnFreeCellsOfTheBoard) {
     cells(2) = {6, 5, false};
     cells(3) = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), false};
     cells(4) = {5, 6, false};
-    return game.PieceFits(cells);
+    return setup.PieceFits(cells);
   };
   EXPECT_TRUE(fits(7, 8));
   EXPECT_TRUE(fits(1, 1));
@@ -211,15 +211,15 @@ TEST_F(RulesTest, PieceFitsOnlyOnFreeCellsOfTheBoard) {
 TEST_F(RulesTest, IsPieceCellLeavesOutTheExceptedCellAndKnowsNothingOffThePiece) {
   PlacePiece(4, {{{3, 4}, {4, 4}, {4, 5}, {4, 6}}});
   for (int k = 1; k <= 4; ++k) {
-    EXPECT_TRUE(game.IsPieceCell(game.Piece()(k).X, game.Piece()(k).Y, 0)) << k;
-    EXPECT_FALSE(game.IsPieceCell(game.Piece()(k).X, game.Piece()(k).Y, k)) << k;
-    EXPECT_TRUE(game.IsPieceCell(game.Piece()(k).X, game.Piece()(k).Y, k % 4 + 1)) << k;
+    EXPECT_TRUE(setup.IsPieceCell(game.Piece()(k).X, game.Piece()(k).Y, 0)) << k;
+    EXPECT_FALSE(setup.IsPieceCell(game.Piece()(k).X, game.Piece()(k).Y, k)) << k;
+    EXPECT_TRUE(setup.IsPieceCell(game.Piece()(k).X, game.Piece()(k).Y, k % 4 + 1)) << k;
   }
-  EXPECT_FALSE(game.IsPieceCell(3, 5, 0));
-  EXPECT_FALSE(game.IsPieceCell(0, 4, 0));
-  EXPECT_FALSE(game.IsPieceCell(16, 4, 0));
-  EXPECT_FALSE(game.IsPieceCell(4, 0, 0));
-  EXPECT_FALSE(game.IsPieceCell(4, 31, 0));
+  EXPECT_FALSE(setup.IsPieceCell(3, 5, 0));
+  EXPECT_FALSE(setup.IsPieceCell(0, 4, 0));
+  EXPECT_FALSE(setup.IsPieceCell(16, 4, 0));
+  EXPECT_FALSE(setup.IsPieceCell(4, 0, 0));
+  EXPECT_FALSE(setup.IsPieceCell(4, 31, 0));
 }
 
 TEST_F(RulesTest, MovingAHorizontalBarRightFreesOnlyItsOldLeftmostCell) {
@@ -227,7 +227,7 @@ TEST_F(RulesTest, MovingAHorizontalBarRightFreesOnlyItsOldLeftmostCell) {
   Block(8, 10, 3);
   PlacePiece(1, {{{3, 10}, {4, 10}, {5, 10}, {6, 10}}});
   setup.Piece()(2).CanFall = false;  // as some earlier tick left them
-  game.MovePiece(1, 0);
+  setup.MovePiece(1, 0);
 
   EXPECT_EQ(PieceCells(), (Cells{{{4, 10}, {5, 10}, {6, 10}, {7, 10}}}));
   EXPECT_FALSE(game.Board()(3, 10).Filled);

@@ -132,7 +132,7 @@ TEST_P(RefusedTurn, ChangesAndDrawsNothingAndShiftsNothingToMakeRoom) {
   for (const Cell& b : GetParam().blocks) Block(b.x, b.y);
   PlacePiece(GetParam().type, GetParam().cells);
   const State before = Now();
-  EXPECT_FALSE(game.CanRotate());
+  EXPECT_FALSE(setup.CanRotate());
   Press(forms::kKeyUp);
   EXPECT_TRUE(Now() == before);
 }
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KeyTest, AfterATickFoundNoRoomToFallOnlyUpActs) {
   PlacePiece(2, {{{7, 29}, {8, 29}, {9, 29}, {8, 30}}});
   Tick();
-  ASSERT_FALSE(game.PieceCanFall());
+  ASSERT_FALSE(setup.PieceCanFall());
   const State resting = Now();
   for (int key : {forms::kKeyLeft, forms::kKeyRight, forms::kKeyDown}) {
     Press(key);
@@ -250,7 +250,7 @@ TEST_F(KeyTest, DownMoveKeepsTheFlagsTheLastTickComputed) {
   Block(4, 13);  // now resting on nothing, the next row is free, the one after is not
   Press(forms::kKeyDown);
   EXPECT_EQ(game.Piece()(1).Y, 12);
-  EXPECT_TRUE(game.PieceCanFall()) << "still what the tick found";
+  EXPECT_TRUE(setup.PieceCanFall()) << "still what the tick found";
 }
 
 TEST_F(KeyTest, KeysDoNothingWhileNoGameRuns) {
@@ -287,8 +287,8 @@ TEST_F(KeyTest, KeysAreIgnoredUntilTheFirstPieceOfAGameIsPlaced) {
 
 TEST_F(KeyTest, BeforeAnyPieceAfterStartUpEveryTestRefuses) {
   // Piece holds four cells at (0, 0) and PieceType is 0.
-  EXPECT_FALSE(game.CanRotate());
-  for (int dx = -1; dx <= 1; ++dx) EXPECT_FALSE(game.CanMove(dx, dx == 0 ? 1 : 0));
+  EXPECT_FALSE(setup.CanRotate());
+  for (int dx = -1; dx <= 1; ++dx) EXPECT_FALSE(setup.CanMove(dx, dx == 0 ? 1 : 0));
 }
 
 class ShiftState : public KeyTest, public ::testing::WithParamInterface<int> {};

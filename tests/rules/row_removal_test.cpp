@@ -85,7 +85,7 @@ TEST_P(RowRemoval, FlashesEachFullRowInTurnThenShiftsRedrawsAndCounts) {
   SetRows(c.before);
   setup.Rows() = 4;
   ClearTimeline();
-  game.ClearFullRows();
+  setup.ClearFullRows();
 
   std::vector<std::string> expected;
   int rows = 4;
@@ -133,7 +133,7 @@ TEST_F(RowRemovalTest, FlashBarCoversExactlyTheFifteenCellsOfTheRowInOneColour) 
   SetRows({{28, "1234567.1234567"}, {29, "777777777777777"}, {30, "66666666.666666"}});
   const forms::Pixels before = picture.Buffer();
   ClearTimeline();
-  game.ClearFullRows();
+  setup.ClearFullRows();
 
   ASSERT_EQ(refreshed.size(), 3u);
   const forms::ColorRef colours[] = {kYellow, kCyan, kYellow};
@@ -154,7 +154,7 @@ TEST_F(RowRemovalTest, WithNoFullRowNothingIsDrawnAndTheCountStays) {
   setup.Rows() = 7;
   const forms::Pixels before = picture.Buffer();
   ClearTimeline();
-  game.ClearFullRows();
+  setup.ClearFullRows();
   EXPECT_TRUE(Timeline().empty());
   EXPECT_EQ(picture.RefreshCount(), 0);
   EXPECT_TRUE(picture.Buffer() == before);
@@ -202,7 +202,7 @@ TEST_P(AddRowSchedule, SetsIntervalAndLevelAtEveryTenthRowOnly) {
   setup.Level() = 99;
   window.level_shown = 99;
   window.Timer1().SetInterval(555);
-  game.AddRow();
+  setup.AddRow();
   EXPECT_EQ(game.Rows(), c.reaches);
   EXPECT_EQ(window.rows_shown, c.reaches);
   EXPECT_EQ(window.Timer1().Interval(), c.interval_ms ? c.interval_ms : 555);
@@ -223,7 +223,7 @@ TEST_F(RowRemovalTest, TwoRowsFromNineAppliesTheScheduleAtTenOnly) {
   SetRows({{29, "111111111111111"}, {30, "222222222222222"}});
   setup.Rows() = 9;
   ClearTimeline();
-  game.ClearFullRows();
+  setup.ClearFullRows();
   std::vector<std::string> reports;
   for (const auto& [position, text] : notes)
     if (text.rfind("Rows", 0) == 0 || text.rfind("Level", 0) == 0) reports.push_back(text);
@@ -236,15 +236,15 @@ TEST_F(RowRemovalTest, TwoRowsFromNineAppliesTheScheduleAtTenOnly) {
 // The counter is 16 bits wide: it stops at its largest value rather than wrapping to negative.
 TEST_F(RowRemovalTest, CountHoldsAtItsLargestValue) {
   setup.Rows() = 32766;
-  game.AddRow();
+  setup.AddRow();
   EXPECT_EQ(game.Rows(), 32767);
   EXPECT_EQ(window.rows_shown, 32767);
-  game.AddRow();
+  setup.AddRow();
   EXPECT_EQ(game.Rows(), 32767);
   EXPECT_EQ(window.rows_shown, 32767);
 
   SetRows({{30, "222222222222222"}});
-  game.ClearFullRows();
+  setup.ClearFullRows();
   EXPECT_TRUE(RowEmpty(30)) << "the row is still removed";
   EXPECT_EQ(game.Rows(), 32767);
   EXPECT_EQ(window.rows_shown, 32767);

@@ -18,7 +18,7 @@ class StartStop : public RulesTest {
     FillRow(30, {4});
     PlacePiece(4, {{{7, 20}, {8, 20}, {8, 21}, {8, 22}}});
     setup.Rows() = 49;
-    game.AddRow();
+    setup.AddRow();
     ASSERT_EQ(window.Timer1().Interval(), 1);
     game.Stop();
   }

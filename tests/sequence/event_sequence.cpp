@@ -116,9 +116,13 @@ class Harness {
   // piece. Random keys alone almost never fill a row.
   int SteeringKey() {
     const rules::Game& game = frm_.Game();
-    auto free = [&game](int x, int y) {
-      return rules::Board::OnBoard(x, y) &&
-             (!game.Board()(x, y).Filled || game.IsPieceCell(x, y, 0));
+    auto piece_cell = [&game](int x, int y) {
+      for (int i = 1; i <= rules::kPieceCells; ++i)
+        if (game.Piece()(i).X == x && game.Piece()(i).Y == y) return true;
+      return false;
+    };
+    auto free = [&game, &piece_cell](int x, int y) {
+      return rules::Board::OnBoard(x, y) && (!game.Board()(x, y).Filled || piece_cell(x, y));
     };
     std::array<std::pair<int, int>, rules::kPieceCells> cells;
     for (int i = 1; i <= rules::kPieceCells; ++i)

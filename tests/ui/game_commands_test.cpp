@@ -211,7 +211,7 @@ TEST_F(GameOverTest, NoReturnsToTheDemoKeepingTheLastNumbers) {
 TEST_F(GameOverTest, YesStartsTheNextGameFromInsideTheEndingTick) {
   frm.mnuNew_Click();
   setup.Rows() = 49;
-  frm.Game().AddRow();  // 50 rows: 1 ms ticks
+  setup.AddRow();  // 50 rows: 1 ms ticks
   BlockTheSpawnRows();
   runtime.QueueAnswer(forms::Answer::Yes);
   runtime.AdvanceMs(700);
@@ -237,16 +237,16 @@ TEST_F(GameOverTest, YesStartsTheNextGameFromInsideTheEndingTick) {
 TEST_F(StartUp, ShowsTheCountsAndSetsTheFallIntervalAsTheRulesReportThem) {
   frm.mnuNew_Click();
   setup.Rows() = 9;
-  frm.Game().AddRow();
+  setup.AddRow();
   EXPECT_EQ(Caption("lblScore"), "10");
   EXPECT_EQ(Caption("lblLevel"), "3");
   EXPECT_EQ(frm.Timer1().Interval(), 699);
   setup.Rows() = 48;
-  frm.Game().AddRow();
+  setup.AddRow();
   EXPECT_EQ(Caption("lblScore"), "49");
   EXPECT_EQ(Caption("lblLevel"), "3") << "only a tenth row changes the level";
   EXPECT_EQ(frm.Timer1().Interval(), 699);
-  frm.Game().AddRow();
+  setup.AddRow();
   EXPECT_EQ(Caption("lblLevel"), "11");
   EXPECT_EQ(frm.Timer1().Interval(), 1);
 }
