@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A single-shot wake-up of the event loop after a number of milliseconds, exact to a few
 // microseconds. Qt's own timers round their wait to whole milliseconds and come up to a
-// millisecond late, which a 700 ms fall interval would show as 700.8 ms; on Linux this one
-// waits on a timerfd instead, elsewhere it falls back to a precise QTimer.
+// millisecond late, which a 700 ms fall interval would show as 700.8 ms; this one waits on a
+// timerfd instead.
 #pragma once
 
 #include <functional>
 #include <memory>
 
 #include <QObject>
-#include <QTimer>
 
 class QSocketNotifier;
 
@@ -32,7 +31,6 @@ class SingleShot final : public QObject {
   bool active_ = false;
   int fd_ = -1;
   std::unique_ptr<QSocketNotifier> notifier_;
-  QTimer fallback_;
 };
 
 }  // namespace forms::qt
