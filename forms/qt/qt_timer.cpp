@@ -36,7 +36,12 @@ void QtTimer::Start() {
 void QtTimer::Release() {
   if (!held_) return;
   held_ = false;
-  WindowExposure::Instance().StopWaiting(this);
+  WindowExposure::Instance().StopWaiting(*this);
+}
+
+void QtTimer::WakeUp() {
+  held_ = false;
+  if (enabled_ && !timer_.Active()) Start();
 }
 
 void QtTimer::OnTimeout() {
@@ -45,10 +50,7 @@ void QtTimer::OnTimeout() {
   if (RestsWhileHidden() && !WindowExposure::AnyWindowOnScreen()) {
     // No timer runs while resting, so an unseen demo wakes nobody until a window shows.
     held_ = true;
-    WindowExposure::Instance().WaitForScreen(this, [this] {
-      held_ = false;
-      if (enabled_ && !timer_.Active()) Start();
-    });
+    WindowExposure::Instance().WaitForScreen(*this);
     return;
   }
   {

@@ -21,6 +21,8 @@ class QtTimer final : public QObject, public Timer {
 
   // Enabled, but resting until a window of the program shows again.
   bool Held() const { return held_; }
+  // A window of the program shows again: a resting timer goes on one interval from now.
+  void WakeUp();
 
  private:
   void OnTimeout();

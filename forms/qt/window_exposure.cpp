@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/qt/window_exposure.h"
 
-#include <utility>
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWindow>
+
+#include "forms/qt/qt_timer.h"
 
 namespace forms::qt {
 
@@ -36,13 +36,13 @@ bool WindowExposure::AnyWindowOnScreen() {
   return false;
 }
 
-void WindowExposure::WaitForScreen(const void* owner, std::function<void()> wake_up) {
-  waiting_[owner] = std::move(wake_up);
+void WindowExposure::WaitForScreen(QtTimer& timer) {
+  waiting_.insert(&timer);
   Watch(true);
 }
 
-void WindowExposure::StopWaiting(const void* owner) {
-  waiting_.erase(owner);
+void WindowExposure::StopWaiting(QtTimer& timer) {
+  waiting_.erase(&timer);
   if (waiting_.empty()) Watch(false);
 }
 
@@ -62,10 +62,10 @@ bool WindowExposure::eventFilter(QObject* watched, QEvent* event) {
   if ((event->type() != QEvent::Expose && event->type() != QEvent::WindowStateChange) ||
       !watched->isWindowType() || !AnyWindowOnScreen())
     return false;
-  std::map<const void*, std::function<void()>> waking;
+  std::set<QtTimer*> waking;
   waking.swap(waiting_);
   Watch(false);
-  for (auto& [owner, wake_up] : waking) wake_up();
+  for (QtTimer* timer : waking) timer->WakeUp();
   return false;
 }
 

@@ -2,12 +2,13 @@
 // Whether any window of the program is on screen, and a wake-up for what waits until one is.
 #pragma once
 
-#include <functional>
-#include <map>
+#include <set>
 
 #include <QObject>
 
 namespace forms::qt {
+
+class QtTimer;
 
 class WindowExposure final : public QObject {
  public:
@@ -17,10 +18,10 @@ class WindowExposure final : public QObject {
   // (so not hidden, not unmapped) and not minimised, whatever native child windows exist.
   static bool AnyWindowOnScreen();
 
-  // Runs the wake-up once, when a window of the program is next exposed. One wake-up per owner;
-  // the watch costs nothing while nobody waits.
-  void WaitForScreen(const void* owner, std::function<void()> wake_up);
-  void StopWaiting(const void* owner);
+  // Wakes the resting timer once, when a window of the program is next exposed; the watch costs
+  // nothing while no timer rests.
+  void WaitForScreen(QtTimer& timer);
+  void StopWaiting(QtTimer& timer);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -29,7 +30,7 @@ class WindowExposure final : public QObject {
   WindowExposure() = default;
   void Watch(bool on);
 
-  std::map<const void*, std::function<void()>> waiting_;
+  std::set<QtTimer*> waiting_;
   bool watching_ = false;
 };
 
