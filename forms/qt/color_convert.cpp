@@ -7,10 +7,6 @@ QColor ToQColor(ColorRef color) {
   return QColor(RedOf(color), GreenOf(color), BlueOf(color));
 }
 
-QRgb ToQRgb(ColorRef color) {
-  return qRgb(RedOf(color), GreenOf(color), BlueOf(color));
-}
-
 ColorRef ToColorRef(const QColor& color) {
   return RGB(color.red(), color.green(), color.blue());
 }

@@ -9,7 +9,10 @@
 namespace forms::qt {
 
 QColor ToQColor(ColorRef color);
-QRgb ToQRgb(ColorRef color);
+// Inline, since a frame of the picture box converts thousands of pixels.
+inline QRgb ToQRgb(ColorRef color) {
+  return qRgb(RedOf(color), GreenOf(color), BlueOf(color));
+}
 ColorRef ToColorRef(const QColor& color);
 
 }  // namespace forms::qt

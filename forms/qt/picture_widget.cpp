@@ -9,15 +9,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "forms/qt/color_convert.h"
+
 namespace forms::qt {
-namespace {
-
-// Inline here, since a frame converts thousands of pixels.
-inline QRgb Converted(ColorRef color) {
-  return qRgb(RedOf(color), GreenOf(color), BlueOf(color));
-}
-
-}  // namespace
 
 PictureWidget::PictureWidget(const Pixels& pixels, int border_width, QWidget* parent)
     : QWidget(parent), pixels_(pixels), border_width_(border_width) {
@@ -64,7 +58,7 @@ void PictureWidget::Rebuild(const Placement& placement) {
   scale_.Fill(converted_, rect(), [this, b, w, h](int x, int y) {
     const int px = x - b;
     const int py = y - b;
-    if (px >= 0 && py >= 0 && px < w && py < h) return Converted(pixels_.At(px, py));
+    if (px >= 0 && py >= 0 && px < w && py < h) return ToQRgb(pixels_.At(px, py));
     return BorderAt(x, y);
   });
 }
@@ -88,7 +82,7 @@ QRect PictureWidget::Convert(const PixelRect& drawn) {
   const QRect source(border_width_ + drawn.left, border_width_ + drawn.top, drawn.Width(),
                      drawn.Height());
   scale_.Fill(converted_, source, [this](int x, int y) {
-    return Converted(pixels_.At(x - border_width_, y - border_width_));
+    return ToQRgb(pixels_.At(x - border_width_, y - border_width_));
   });
   QRect device = scale_.DeviceRect(source);
   // At a fractional factor the window system rounds a logical area to device pixels its own
