@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/qt/qt_form.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <optional>
@@ -19,7 +18,6 @@
 #include <QPainter>
 #include <QWindow>
 
-#include "forms/pixels.h"
 #include "forms/qt/font_convert.h"
 #include "forms/qt/hide_after_frame.h"
 #include "forms/qt/image_widget.h"
@@ -75,33 +73,24 @@ class FormDialog final : public QDialog {
   void reject() override {}
 };
 
-// A one-pixel line from its start point up to, not including, its end point.
+// A level line one pixel high, from its start point up to, not including, its end point, as a
+// picture box draws a line; the game's windows draw no other kind.
 class LineWidget final : public QWidget {
  public:
   LineWidget(const LineLayout& layout, QWidget* parent) : QWidget(parent) {
-    const int left = std::min(layout.x1, layout.x2);
-    const int top = std::min(layout.y1, layout.y2);
-    mask_ = Pixels(std::abs(layout.x2 - layout.x1) + 1, std::abs(layout.y2 - layout.y1) + 1, 0);
-    mask_.Line(layout.x1 - left, layout.y1 - top, layout.x2 - left, layout.y2 - top, kCovered);
+    if (layout.y1 != layout.y2) throw std::logic_error("only level lines are drawn");
+    // Drawn leftward, the end point left out is the left one.
+    const int left = layout.x1 <= layout.x2 ? layout.x1 : layout.x2 + 1;
     setObjectName(ToQString(layout.name));
-    setGeometry(left, top, mask_.Width(), mask_.Height());
+    setGeometry(left, layout.y1, std::abs(layout.x2 - layout.x1), 1);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const QColor color = palette().color(QPalette::WindowText);
-    for (int y = 0; y < mask_.Height(); ++y)
-      for (int x = 0; x < mask_.Width(); ++x)
-        if (mask_.At(x, y) == kCovered) painter.fillRect(x, y, 1, 1, color);
+    QPainter(this).fillRect(rect(), palette().color(QPalette::WindowText));
   }
-
- private:
-  static constexpr ColorRef kCovered = 1;
-  // The covered pixels, by the same rule as lines in a picture box.
-  Pixels mask_;
 };
 
 // An arrow key as the form's key handler receives it: key code 37 to 40 and the shift bits.
