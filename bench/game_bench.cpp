@@ -20,6 +20,7 @@
 #include "forms/headless/headless_runtime.h"
 #include "forms/rounding.h"
 #include "rules/board.h"
+#include "rules/board_drawing.h"
 #include "rules/game.h"
 #include "rules/game_window.h"
 #include "tests/rules/game_access.h"
@@ -99,7 +100,7 @@ void BM_FallTickMovesPiece(benchmark::State& state) {
   b.setup.FirstPiece() = false;
   b.setup.Falling() = true;
   PlaceBar(b.setup, 1);
-  b.playfield.DrawPiece(b.game.Piece(), 1);
+  b.playfield.DrawPiece(rules::Places(b.game.Piece()), 1);
   std::int64_t ticks_that_did_not_move = 0;
   for (auto _ : state) {
     if (b.game.Piece()(1).Y == rules::kRows) {
@@ -163,7 +164,7 @@ void BM_RedrawFullBoard(benchmark::State& state) {
   Bench b;
   const rules::Board board = FullBoard();
   for (auto _ : state) {
-    b.playfield.RedrawBoard(board);
+    b.playfield.RedrawBoard(rules::BoardBlocks(board).All());
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(b.picture.Buffer().Data());
@@ -204,7 +205,7 @@ void BM_RedrawFullBoardFloor(benchmark::State& state) {
   std::vector<ColorRef> pixels(static_cast<std::size_t>(width * height));
 
   // The floor only means something if it writes exactly what RedrawBoard writes.
-  b.playfield.RedrawBoard(board);
+  b.playfield.RedrawBoard(rules::BoardBlocks(board).All());
   RedrawByHand(pixels, width, board, b.palette);
   if (!std::equal(pixels.begin(), pixels.end(), b.picture.Buffer().Data())) {
     state.SkipWithError("the floor's pixels differ from RedrawBoard's");

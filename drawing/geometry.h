@@ -6,6 +6,9 @@
 
 namespace drawing {
 
+// The playfield's cells: 15 columns by 30 rows, each numbered from 1.
+inline constexpr int kColumns = 15;
+inline constexpr int kRows = 30;
 inline constexpr int kCellPixels = 5;
 // Outer size of the playfield picture box, in window pixels.
 inline constexpr int kPictureWidth = 85;

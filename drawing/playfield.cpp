@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "drawing/playfield.h"
 
-#include "forms/rounding.h"
-
 #include <algorithm>
 
 namespace drawing {
@@ -34,20 +32,17 @@ void Playfield::DrawCell(std::int16_t x, std::int16_t y, std::uint8_t color_inde
   picture_.PaintPicture(StampFor(color_index), CellFirst(x), CellFirst(y));
 }
 
-void Playfield::DrawPiece(const rules::Piece& piece, std::uint8_t color_index) {
-  for (int i = 1; i <= rules::kPieceCells; ++i) DrawCell(piece(i).X, piece(i).Y, color_index);
+void Playfield::DrawPiece(const PiecePlaces& cells, std::uint8_t color_index) {
+  for (const CellPlace& cell : cells) DrawCell(cell.x, cell.y, color_index);
 }
 
-void Playfield::RedrawBoard(const rules::Board& board) {
+void Playfield::RedrawBoard(std::span<const BoardBlock> blocks) {
   picture_.Clear();
-  for (int x = 1; x <= rules::kColumns; ++x)
-    for (int y = 1; y <= rules::kRows; ++y)
-      if (board(x, y).Filled)
-        DrawCell(forms::ToInt16(x), forms::ToInt16(y), ToColorIndex(board(x, y).Color));
+  for (const BoardBlock& block : blocks) DrawCell(block.place.x, block.place.y, block.color_index);
 }
 
 void Playfield::FillRow(std::int16_t y, forms::ColorRef color) {
-  picture_.Box(CellFirst(1), CellFirst(y), CellLast(rules::kColumns), CellLast(y), color);
+  picture_.Box(CellFirst(1), CellFirst(y), CellLast(kColumns), CellLast(y), color);
 }
 
 }  // namespace drawing

@@ -4,13 +4,28 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "drawing/geometry.h"
 #include "drawing/palette.h"
 #include "forms/forms.h"
-#include "rules/board.h"
 
 namespace drawing {
+
+// A cell of the playfield: its column and row, from 1.
+struct CellPlace {
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+};
+
+// The four cells of the active piece, cell 1 to 4.
+using PiecePlaces = std::array<CellPlace, 4>;
+
+// A block on the board, in the palette index it is drawn in.
+struct BoardBlock {
+  CellPlace place;
+  std::uint8_t color_index = 0;
+};
 
 class Playfield {
  public:
@@ -25,9 +40,9 @@ class Playfield {
   // board is redrawn after every locked piece.
   void DrawCell(std::int16_t x, std::int16_t y, std::uint8_t color_index);
   // The four cells of the piece, cell 1 to 4, in one palette index.
-  void DrawPiece(const rules::Piece& piece, std::uint8_t color_index);
-  // Clears the surface and draws every filled cell in its own colour.
-  void RedrawBoard(const rules::Board& board);
+  void DrawPiece(const PiecePlaces& cells, std::uint8_t color_index);
+  // Clears the surface and draws each of these blocks in its own colour.
+  void RedrawBoard(std::span<const BoardBlock> blocks);
   // A borderless bar over the fifteen cells of row y, as the row flash shows it.
   void FillRow(std::int16_t y, forms::ColorRef color);
 

@@ -2,6 +2,7 @@
 // The fall tick and the placing of each new piece.
 #include "drawing/palette.h"
 #include "forms/rounding.h"
+#include "rules/board_drawing.h"
 #include "rules/game.h"
 #include "rules/spawn.h"
 
@@ -21,7 +22,7 @@ FallTickEnd Game::FallTick() {
 
   // A piece just placed that cannot fall enters the board here; otherwise it is marked already.
   MarkPiece();
-  playfield_.DrawPiece(piece_, drawing::ToColorIndex(piece_type_));
+  playfield_.DrawPiece(Places(piece_), drawing::ToColorIndex(piece_type_));
   return FallTickEnd::GameGoesOn;
 }
 
@@ -34,7 +35,7 @@ bool Game::NextPiece() {
     for (int i = 1; i <= kPieceCells; ++i) board_(piece_(i).X, piece_(i).Y).Filled = true;
     ClearFullRows();
   }
-  playfield_.RedrawBoard(board_);
+  playfield_.RedrawBoard(BoardBlocks(board_).All());
 
   const int type = DrawType(random);
   const ::rules::Piece cells = SpawnCells(type, DrawColumn(random, type));

@@ -2,6 +2,7 @@
 // Reading and moving the active piece, shared by the fall tick and the arrow keys.
 #include "drawing/palette.h"
 #include "forms/rounding.h"
+#include "rules/board_drawing.h"
 #include "rules/game.h"
 
 namespace rules {
@@ -22,13 +23,13 @@ bool Game::PieceCanFall() const {
 // and after the move stay filled.
 void Game::MovePiece(int dx, int dy) {
   FreePiece();
-  playfield_.DrawPiece(piece_, 0);
+  playfield_.DrawPiece(Places(piece_), 0);
   for (int i = 1; i <= kPieceCells; ++i) {
     piece_(i).X = forms::ToInt16(piece_(i).X + dx);
     piece_(i).Y = forms::ToInt16(piece_(i).Y + dy);
   }
   MarkPiece();
-  playfield_.DrawPiece(piece_, drawing::ToColorIndex(piece_type_));
+  playfield_.DrawPiece(Places(piece_), drawing::ToColorIndex(piece_type_));
 }
 
 void Game::FreePiece() {

@@ -4,6 +4,7 @@
 
 #include "drawing/palette.h"
 #include "forms/rounding.h"
+#include "rules/board_drawing.h"
 #include "rules/game.h"
 
 namespace rules {
@@ -43,9 +44,9 @@ void Game::KeyDown(int key_code, int /*shift*/) {
       break;
     case forms::kKeyUp:
       if (CanRotate()) {
-        playfield_.DrawPiece(piece_, 0);
+        playfield_.DrawPiece(Places(piece_), 0);
         RotatePiece();
-        playfield_.DrawPiece(piece_, drawing::ToColorIndex(piece_type_));
+        playfield_.DrawPiece(Places(piece_), drawing::ToColorIndex(piece_type_));
       }
       break;
     default:

@@ -2,6 +2,7 @@
 // Removing full rows, one per pass and the lowest first, and counting them.
 #include "drawing/palette.h"
 #include "forms/rounding.h"
+#include "rules/board_drawing.h"
 #include "rules/game.h"
 
 namespace rules {
@@ -34,7 +35,7 @@ void Game::ClearFullRows() {
     for (int r = y; r >= 2; --r)
       for (int x = 1; x <= kColumns; ++x) board_(x, r) = board_(x, r - 1);
     for (int x = 1; x <= kColumns; ++x) board_(x, 1) = BoardCell{};
-    playfield_.RedrawBoard(board_);
+    playfield_.RedrawBoard(BoardBlocks(board_).All());
     AddRow();
   }
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "forms/headless/headless_runtime.h"
-#include "rules/board.h"
 
 namespace drawing {
 namespace {
@@ -130,9 +129,9 @@ TEST_F(PlayfieldTest, IndexZeroErasesExactlyTheSquareAndLeavesNeighboursAlone) {
 }
 
 TEST_F(PlayfieldTest, DrawPieceDrawsItsFourCellsInOneIndex) {
-  rules::Piece piece;
   const std::int16_t cells[4][2] = {{3, 7}, {4, 7}, {4, 8}, {4, 9}};
-  for (int i = 1; i <= 4; ++i) piece(i) = {cells[i - 1][0], cells[i - 1][1], false};
+  PiecePlaces piece;
+  for (int i = 0; i < 4; ++i) piece[static_cast<std::size_t>(i)] = {cells[i][0], cells[i][1]};
   playfield.DrawPiece(piece, 4);
 
   Pixels expected = Blank();
@@ -145,18 +144,14 @@ TEST_F(PlayfieldTest, DrawPieceDrawsItsFourCellsInOneIndex) {
 
 TEST_F(PlayfieldTest, RedrawBoardOfAnEmptyBoardLeavesOnlyBackground) {
   picture.Box(0, 0, 80, 155, 0x00123456);  // whatever was there before
-  rules::Board board;
-  playfield.RedrawBoard(board);
+  playfield.RedrawBoard({});
   EXPECT_TRUE(SamePixels(picture.Buffer(), Blank()));
 }
 
 TEST_F(PlayfieldTest, RedrawBoardClearsThenDrawsEachFilledCellInItsOwnColour) {
   playfield.DrawCell(9, 9, 1);  // a cell the board no longer holds
-  rules::Board board;
-  board(1, 30) = {true, 6};
-  board(15, 30) = {true, 7};
-  board(8, 2) = {true, 3};
-  playfield.RedrawBoard(board);
+  const BoardBlock blocks[] = {{{1, 30}, 6}, {{15, 30}, 7}, {{8, 2}, 3}};
+  playfield.RedrawBoard(blocks);
 
   Pixels expected = Blank();
   ExpectCell(expected, 1, 30, 0x0000FFFF, 0x00000000);

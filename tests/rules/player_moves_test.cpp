@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/board_drawing.h"
 #include "rules/spawn.h"
 #include "rules_fixture.h"
 
@@ -109,7 +110,7 @@ TEST_F(KeyTest, SquareIsNotTurnedButUpDrawsItAgainInPlace) {
   }
   const Piece piece = game.Piece();
   const std::vector<Cell> filled = FilledCells();
-  playfield.DrawPiece(game.Piece(), 0);  // a stale screen, to see the redraw
+  playfield.DrawPiece(rules::Places(game.Piece()), 0);  // a stale screen, to see the redraw
   Press(forms::kKeyUp);
   EXPECT_EQ(game.Piece(), piece);
   EXPECT_EQ(FilledCells(), filled);

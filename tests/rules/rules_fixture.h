@@ -18,6 +18,7 @@
 #include "drawing/palette.h"
 #include "drawing/playfield.h"
 #include "forms/headless/headless_runtime.h"
+#include "rules/board_drawing.h"
 #include "rules/game.h"
 #include "rules/spawn.h"
 #include "tests/rules/game_access.h"
@@ -130,7 +131,7 @@ class RulesTest : public ::testing::Test {
           PieceCell{static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), true};
       setup.Board()(c.x, c.y) = BoardCell{true, type};
     }
-    playfield.DrawPiece(game.Piece(), drawing::ToColorIndex(type));
+    playfield.DrawPiece(rules::Places(game.Piece()), drawing::ToColorIndex(type));
   }
   void Block(int x, int y, int color = 5) {
     setup.Board()(x, y) = BoardCell{true, color};
@@ -165,7 +166,7 @@ class RulesTest : public ::testing::Test {
 
   // The picture a full redraw of this board gives.
   forms::Pixels PictureOf(const Board& board) {
-    expected_playfield.RedrawBoard(board);
+    expected_playfield.RedrawBoard(rules::BoardBlocks(board).All());
     return expected_picture.Buffer();
   }
   ::testing::AssertionResult ShowsBoard() {

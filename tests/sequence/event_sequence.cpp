@@ -14,6 +14,7 @@
 #include "drawing/playfield.h"
 #include "forms/headless/headless_runtime.h"
 #include "forms/rounding.h"
+#include "rules/board_drawing.h"
 #include "rules/game.h"
 #include "ui/demo.h"
 #include "ui/frm_main.h"
@@ -280,7 +281,7 @@ class Harness {
     CheckCounters(game);
     // While no game runs the demo owns the picture; while one runs, the picture is the board.
     if (game.Running()) {
-      expected_playfield_.RedrawBoard(game.Board());
+      expected_playfield_.RedrawBoard(rules::BoardBlocks(game.Board()).All());
       Require(Form().GetPicture("Picture1").Buffer() == expected_picture_.Buffer(),
               "the playfield's pixels show the board");
     }
