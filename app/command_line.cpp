@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/command_line.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include <QByteArray>
@@ -9,6 +10,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "forms/form_layout.h"
+#include "ui/layouts.h"
 #include "ui/version.h"
 
 namespace app {
@@ -39,6 +42,7 @@ constexpr QtOption kQtOptions[] = {
 };
 
 constexpr char kScaleVariable[] = "QT_SCALE_FACTOR";
+constexpr char kScreenScalesVariable[] = "QT_SCREEN_SCALE_FACTORS";
 
 // The environment's own factor, as it was before --zoom changed it.
 std::optional<QByteArray> saved_scale;
@@ -52,14 +56,57 @@ std::optional<double> ZoomFactor(const QString& text) {
   return factor;
 }
 
+// A scale factor as Qt reads it from the environment; nullopt when it is no finite number of at
+// least the smallest factor taken.
+std::optional<double> ScaleFactor(const QByteArray& text) {
+  bool ok = false;
+  const double factor = text.toDouble(&ok);
+  if (!ok || !std::isfinite(factor) || factor < kMinScaleFactor) return std::nullopt;
+  return factor;
+}
+
+// The factors the environment sets: QT_SCALE_FACTOR (1 when unset or empty) times the largest of
+// QT_SCREEN_SCALE_FACTORS, a list such as "2" or "DP-1=1.5;HDMI-1=2". Writes the line that
+// refuses a value that is not a factor and returns nullopt.
+std::optional<double> EnvironmentScale(const QString& program) {
+  auto refuse = [&program](const char* variable, const QByteArray& value) {
+    Print(stderr, program + QStringLiteral(": %1 takes a number from %2 up, not '%3'\n")
+                                .arg(QString::fromLatin1(variable))
+                                .arg(kMinScaleFactor)
+                                .arg(QString::fromLocal8Bit(value)));
+    return std::optional<double>();
+  };
+  double scale = 1.0;
+  if (const QByteArray value = qgetenv(kScaleVariable); !value.isEmpty()) {
+    const std::optional<double> factor = ScaleFactor(value);
+    if (!factor) return refuse(kScaleVariable, value);
+    scale = *factor;
+  }
+  double largest_screen = 1.0;
+  for (const QByteArray& entry : qgetenv(kScreenScalesVariable).split(';')) {
+    if (entry.isEmpty()) continue;
+    const QByteArray value = entry.mid(entry.lastIndexOf('=') + 1);
+    const std::optional<double> factor = ScaleFactor(value);
+    if (!factor) return refuse(kScreenScalesVariable, value);
+    largest_screen = std::max(largest_screen, *factor);
+  }
+  return scale * largest_screen;
+}
+
+// Whether the game window at this factor fits on the largest screen.
+bool FitsTheLargestScreen(double factor) {
+  const forms::FormLayout layout = ui::FrmMainLayout();
+  return factor * layout.client_width <= kLargestScreenWidth &&
+         factor * layout.client_height <= kLargestScreenHeight;
+}
+
 void ApplyZoom(double factor) {
   if (factor == 1.0) return;
   if (qEnvironmentVariableIsSet(kScaleVariable)) saved_scale = qgetenv(kScaleVariable);
   // On top of a factor the user already set, as a desktop's factor would be.
-  bool ok = false;
-  const double outer = saved_scale ? QString::fromLatin1(*saved_scale).toDouble(&ok) : 1.0;
-  const double combined = factor * (saved_scale && ok && outer > 0 ? outer : 1.0);
-  qputenv(kScaleVariable, QByteArray::number(combined, 'g', 6));
+  const double outer =
+      saved_scale && !saved_scale->isEmpty() ? ScaleFactor(*saved_scale).value_or(1.0) : 1.0;
+  qputenv(kScaleVariable, QByteArray::number(factor * outer, 'g', 6));
   scale_changed = true;
 }
 
@@ -137,6 +184,7 @@ std::optional<int> ReadCommandLine(int argc, char* argv[]) {
     Print(stdout, QStringLiteral("%1 %2\n").arg(program, QString::fromLatin1(ui::kVersion)));
     return EXIT_SUCCESS;
   }
+  double zoom_factor = 1.0;
   if (parser.isSet(zoom)) {
     const QString value = parser.value(zoom);
     const std::optional<double> factor = ZoomFactor(value);
@@ -147,8 +195,19 @@ std::optional<int> ReadCommandLine(int argc, char* argv[]) {
                         value + QStringLiteral("'\n"));
       return kExitUsage;
     }
-    ApplyZoom(*factor);
+    zoom_factor = *factor;
   }
+  const std::optional<double> environment_scale = EnvironmentScale(program);
+  if (!environment_scale) return kExitUsage;
+  if (!FitsTheLargestScreen(*environment_scale * zoom_factor)) {
+    Print(stderr,
+          program +
+              QStringLiteral(": a scale factor of %1 (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS and "
+                             "--zoom together) makes the window larger than any screen\n")
+                  .arg(*environment_scale * zoom_factor));
+    return kExitUsage;
+  }
+  ApplyZoom(zoom_factor);
   return std::nullopt;
 }
 

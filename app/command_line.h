@@ -15,10 +15,22 @@ inline constexpr int kExitUsage = 2;
 inline constexpr double kMinZoom = 1.0;
 inline constexpr double kMaxZoom = 4.0;
 
+// The smallest scale factor the environment may set: no desktop scales below half, and there the
+// window's text is four pixels high already.
+inline constexpr double kMinScaleFactor = 0.5;
+// The largest screens made (8K): a window larger than this is seen by no one, and its first paint
+// takes seconds during which even a signal waits. The game window's client area, 234 by 176
+// pixels, fits up to a factor of 24.5.
+inline constexpr int kLargestScreenWidth = 7680;
+inline constexpr int kLargestScreenHeight = 4320;
+
 // Decides --help, --version, --zoom and unknown options before any window system is touched, so
 // that they work without a display. Returns the exit code when the program is to end here.
 // A valid --zoom FACTOR multiplies the scale factor of the display about to open
 // (QT_SCALE_FACTOR), so the game's windows grow exactly as on a desktop scaled by that factor.
+// A scale factor of the environment (QT_SCALE_FACTOR, each of QT_SCREEN_SCALE_FACTORS) that is
+// not a finite number of at least kMinScaleFactor, or that together with --zoom makes the game
+// window larger than the largest screen, is refused like an invalid --zoom.
 std::optional<int> ReadCommandLine(int argc, char* argv[]);
 
 // Once the display is open: puts QT_SCALE_FACTOR back as it was, so that a program the game

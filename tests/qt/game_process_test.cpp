@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real game binary at the edges of its life, where no display server is needed: a signal
-// during a start that hangs inside a library, too few descriptors or threads, and a display
-// connection that breaks while Qt opens it. Each case says so in at most one line and ends with
-// the documented status; none may hang or die by a signal.
+// during a start that hangs inside a library, too few descriptors or threads, a display
+// connection that breaks while Qt opens it, and start-up input a hostile environment gives. Each
+// case says so in at most one line and ends with the documented status; none may hang or die by
+// a signal.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -63,17 +64,20 @@ class TempDir {
 
 class Game {
  public:
-  // Starts the game with only these variables (and the sanitizers' options); `in_child` runs
-  // between fork and exec, so it may only make async-signal-safe calls.
-  Game(std::vector<std::string> environment, const std::function<void()>& in_child = {}) {
+  // Starts the game with only these variables (and the sanitizers' options) and these arguments;
+  // `in_child` runs between fork and exec, so it may only make async-signal-safe calls.
+  Game(std::vector<std::string> environment, const std::function<void()>& in_child = {},
+       std::vector<std::string> arguments = {}) {
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
       if (const char* value = std::getenv(name))
         environment.push_back(std::string(name) + "=" + value);
     std::vector<char*> envp;
     for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
-    std::string game = QUENDA_GAME_BINARY;
-    char* argv[] = {game.data(), nullptr};
+    arguments.insert(arguments.begin(), QUENDA_GAME_BINARY);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -83,7 +87,7 @@ class Game {
       dup2(null, STDIN_FILENO);
       dup2(null, STDOUT_FILENO);
       if (in_child) in_child();
-      execve(argv[0], argv, envp.data());
+      execve(argv[0], argv.data(), envp.data());
       _exit(126);
     }
     close(fds[1]);
@@ -274,6 +278,101 @@ TEST(StartLimits, TooFewThreadsIsOneLineAndStatusOne) {
   if (ended.status == 125 || ended.status == 126) GTEST_SKIP() << "cannot run the game as nobody";
   ExpectOneLine(ended, 1, "quenda-stapelo: cannot start: no new thread");
 }
+
+// Start-up input that cannot give a window: each is one line and a status, never a window-less
+// process that runs until killed, a trap or a crash.
+struct BadStart {
+  const char* name;
+  std::vector<std::string> environment;  // beside the base environment
+  std::vector<std::string> arguments;
+  rlim_t address_space_kib;  // 0: no limit
+  int status;
+  const char* line;  // how the one line starts
+};
+
+void PrintTo(const BadStart& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr char kScaleRefused[] =
+    "quenda-stapelo: QT_SCALE_FACTOR takes a number from 0.5 up, not '";
+constexpr char kTooLarge[] = "quenda-stapelo: a scale factor of ";
+
+const std::vector<BadStart> kBadStarts = {
+    {"ScaleZero", {"QT_SCALE_FACTOR=0"}, {}, 0, 2, kScaleRefused},
+    {"ScaleNan", {"QT_SCALE_FACTOR=nan"}, {}, 0, 2, kScaleRefused},
+    {"ScaleInf", {"QT_SCALE_FACTOR=inf"}, {}, 0, 2, kScaleRefused},
+    {"ScaleTiny", {"QT_SCALE_FACTOR=1e-300"}, {}, 0, 2, kScaleRefused},
+    {"ScaleNoNumber", {"QT_SCALE_FACTOR=large"}, {}, 0, 2, kScaleRefused},
+    {"ScaleHuge", {"QT_SCALE_FACTOR=1e308"}, {}, 0, 2, kTooLarge},
+    {"ScaleHundred", {"QT_SCALE_FACTOR=100"}, {}, 0, 2, kTooLarge},
+    {"ScaleInfWithZoom", {"QT_SCALE_FACTOR=inf"}, {"--zoom", "2"}, 0, 2, kScaleRefused},
+    {"ScaleTooLargeOnlyWithZoom", {"QT_SCALE_FACTOR=13"}, {"--zoom", "2"}, 0, 2, kTooLarge},
+    {"ScreenScaleInf",
+     {"QT_SCREEN_SCALE_FACTORS=inf"},
+     {},
+     0,
+     2,
+     "quenda-stapelo: QT_SCREEN_SCALE_FACTORS takes a number from 0.5 up, not 'inf'"},
+    {"ScreenScaleOfANamedScreen",
+     {"QT_SCREEN_SCALE_FACTORS=DP-1=1;HDMI-1=40"},
+     {},
+     0,
+     2,
+     kTooLarge},
+    {"PlatformWithoutScreen",
+     {"QT_QPA_PLATFORM=linuxfb", "QT_QPA_FB_DISABLE_INPUT=1"},
+     {},
+     0,
+     1,
+     "quenda-stapelo: cannot open a window on the platform \"linuxfb\": it has no screen"},
+    {"UnknownPlatformOption",
+     {},
+     {"-platform", "nonsense"},
+     0,
+     1,
+     "quenda-stapelo: cannot open a window on the platform \"nonsense\""},
+    {"UnreachableDisplayOption",
+     {"QT_QPA_PLATFORM=xcb", "DISPLAY=:0"},
+     {"-display", "garbage"},
+     0,
+     1,
+     "quenda-stapelo: cannot open a window on the display \"garbage\""},
+    // Just above what the threads of the start-up check take, below what the start takes.
+    {"AddressSpaceTooSmall", {}, {}, 112000, 1, "quenda-stapelo: cannot start: "},
+};
+
+class BadStartTable : public ::testing::TestWithParam<BadStart> {};
+
+TEST_P(BadStartTable, IsOneLineAndItsStatus) {
+  const BadStart& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer itself reserves terabytes of address space.
+  if (c.address_space_kib != 0) GTEST_SKIP() << "no address-space limit under the sanitizers";
+#endif
+  if (c.name == std::string("PlatformWithoutScreen") && std::filesystem::exists("/dev/fb0"))
+    GTEST_SKIP() << "this machine has a framebuffer";
+  TempDir dir;
+  std::vector<std::string> environment = BaseEnvironment(dir);
+  bool platform_set = false;
+  for (const std::string& variable : c.environment)
+    platform_set = platform_set || variable.rfind("QT_QPA_PLATFORM=", 0) == 0;
+  if (!platform_set) environment.push_back("QT_QPA_PLATFORM=offscreen");
+  environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+  const rlim_t limit_bytes = c.address_space_kib * 1024;
+  Game game(
+      environment,
+      [limit_bytes] {
+        if (limit_bytes == 0) return;
+        const rlimit limit = {limit_bytes, limit_bytes};
+        setrlimit(RLIMIT_AS, &limit);
+      },
+      c.arguments);
+  ExpectOneLine(game.WaitForEnd(), c.status, c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BadStartTable, ::testing::ValuesIn(kBadStarts),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A compositor that takes the connection and drops it at once. Qt's Wayland platform notices the
 // broken connection either inside QApplication's constructor, a start that failed (one line, status

@@ -47,11 +47,10 @@ namespace {
 // on the way.
 constexpr int kSpareDescriptorsNeeded = 24;
 constexpr int kThreadsNeeded = 3;
-// Beyond what the threads above take: the platform plugin, fonts, the backing stores and the
-// display's own threads' heaps grow the address space by about 40 MiB on the way to the first
-// frame; an address-space limit (ulimit -v) that leaves less ends inside a library that cannot
-// say so.
-constexpr std::size_t kSpareAddressSpaceBytes = std::size_t{64} << 20;
+// Measured on this game under X11: from this check to its first frame the address space grows by
+// about 20 MiB (the platform plugin, fonts, the backing stores, the display's own threads), and
+// a limit (ulimit -v) that leaves less ends in a crash inside a library that cannot say why.
+constexpr std::size_t kSpareAddressSpaceBytes = std::size_t{32} << 20;
 
 const char* program = "";
 
