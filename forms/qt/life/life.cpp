@@ -163,23 +163,20 @@ void CheckRoomToStart() {
 
 // --- the platform and the display -------------------------------------------------------------
 
-// The arguments QApplication gets; Qt keeps pointing into them for the life of the process.
-std::vector<char*> qt_arguments;
-
 // The value of Qt's option -name (or --name) in the arguments, if given.
-QByteArray OptionValue(const std::vector<char*>& arguments, const char* name) {
-  const QByteArray single = QByteArray("-") + name;
-  const QByteArray dashed = "-" + single;
+QByteArray OptionValue(const std::vector<std::string>& arguments, const char* name) {
+  const std::string single = std::string("-") + name;
+  const std::string dashed = "-" + single;
   for (std::size_t i = 1; i + 1 < arguments.size(); ++i)
-    if (arguments[i] != nullptr && (single == arguments[i] || dashed == arguments[i]))
-      return arguments[i + 1] != nullptr ? QByteArray(arguments[i + 1]) : QByteArray();
+    if (arguments[i] == single || arguments[i] == dashed)
+      return QByteArray::fromStdString(arguments[i + 1]);
   return {};
 }
 
-// Which platform Qt starts on, and with which platform options: what the user named with
-// -platform or QT_QPA_PLATFORM is kept. A default platform goes into the arguments here, a
-// platform's option into the environment.
-void ChoosePlatform(std::vector<char*>& /*arguments*/) {
+// Which platform Qt starts on, and with which platform options, decided here and nowhere else:
+// what the user named with -platform or QT_QPA_PLATFORM is kept. A default platform goes into
+// the arguments (after the program's name), a platform's option into the environment.
+void ChoosePlatform(std::vector<std::string>& /*arguments*/) {
   // On X11 every frame sent through shared memory comes back as a completion event that wakes
   // Qt's reader thread and then the GUI thread: two more wake-ups per frame. A frame of the
   // playfield is a few hundred changed pixels, cheaper to send over the socket. The X connection
@@ -193,7 +190,7 @@ QString Quoted(const QByteArray& text) {
 
 // Where Qt looked for a window system, in the words a user would check: the option as given
 // first, then the environment.
-QString WhereQtLooked(const std::vector<char*>& arguments) {
+QString WhereQtLooked(const std::vector<std::string>& arguments) {
   const QByteArray option_platform = OptionValue(arguments, "platform");
   const QByteArray platform =
       (option_platform.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : option_platform).split(':')[0];
@@ -297,13 +294,16 @@ void Begin(const char* program_name) {
 }
 
 std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]) {
-  qt_arguments.assign(argv, argv + argc);
-  ChoosePlatform(qt_arguments);
+  // What QApplication gets; Qt keeps pointing into it for the life of the process.
+  static std::vector<std::string> arguments(argv, argv + argc);
+  ChoosePlatform(arguments);
+  static std::vector<char*> qt_argv;
+  for (std::string& argument : arguments) qt_argv.push_back(argument.data());
+  qt_argv.push_back(nullptr);
+  argc = static_cast<int>(arguments.size());
   static QString where;
-  where = WhereQtLooked(qt_arguments);
+  where = WhereQtLooked(arguments);
   where_qt_looked = &where;
-  qt_arguments.push_back(nullptr);
-  argc = static_cast<int>(qt_arguments.size()) - 1;
 
   std::set_new_handler(&OutOfMemory);
   default_terminate = std::set_terminate(&TerminateForStart);
@@ -311,7 +311,7 @@ std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]) {
   opening_messages = &messages;
   phase = Phase::Opening;
   default_handler = qInstallMessageHandler(&MessageHandler);
-  auto application = std::make_unique<QApplication>(argc, qt_arguments.data());
+  auto application = std::make_unique<QApplication>(argc, qt_argv.data());
   if (QGuiApplication::screens().isEmpty())
     CannotStart((QStringLiteral("open a window on ") + where + QStringLiteral(": it has no screen"))
                     .toLocal8Bit()
