@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "app/command_line.h"
+#include "app/compositor_frame.h"
 #include "app/open_display.h"
 #include "forms/qt/qt_runtime.h"
 #include "ui/frm_main.h"
@@ -25,6 +26,7 @@ int main(int argc, char* argv[]) {
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   const std::unique_ptr<QApplication> application = app::OpenDisplay(argc, argv);
   app::RestoreScaleEnvironment();
+  app::LeaveFrameToCompositor();
   forms::qt::EndQuietlyWhenTheDisplayIsLost();
 
   QApplication::setApplicationName(QString::fromLatin1(ui::kExecutable));
@@ -37,6 +39,7 @@ int main(int argc, char* argv[]) {
   ui::FrmMain frm_main(runtime);
   frm_main.Load();
   frm_main.Show();
+  app::RestoreFrameEnvironment();
   const int status = QApplication::exec();
   // Nothing is left to save once the loop has returned: the process ends here, with the game's
   // windows and objects as they are, not in their destructors or QApplication's, whose teardown
