@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The baseline for the game window's start-up, memory and CPU figures: a Qt window with one empty
-// widget of the game window's client size and nothing else.
+// The baseline for the game window's start-up, memory and CPU figures: a Qt main window with a
+// menu bar of one menu and, as its central widget, one empty widget of the game window's client
+// size, and nothing else: the least a Qt program with the game's kind of window has to load and
+// draw (a style, a font and its text shaping for the menu bar). With --no-menu the menu bar is
+// left out as well.
 //
 // With --quit-after-first-frame it prints, once its first paint has finished, the milliseconds
 // since main began (steady clock) and since the process started (from /proc/self/stat, which
@@ -12,6 +15,9 @@
 // area each time, as one region: what a dirty region of many small rectangles costs.
 #include <QApplication>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -131,17 +137,22 @@ int main(int argc, char* argv[]) {
   const auto main_began = std::chrono::steady_clock::now();
   bool quit_after_first_frame = false;
   Repaint repaint = Repaint::kNone;
+  bool menu = true;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument(argv[i]);
     if (argument == "--quit-after-first-frame") quit_after_first_frame = true;
     if (argument == "--repaint-area") repaint = Repaint::kArea;
     if (argument == "--repaint-cells") repaint = Repaint::kCells;
+    if (argument == "--no-menu") menu = false;
   }
 
   QApplication app(argc, argv);
-  EmptyWidget window(main_began, quit_after_first_frame, repaint);
+  QMainWindow window;
+  auto* content = new EmptyWidget(main_began, quit_after_first_frame, repaint);
+  content->setFixedSize(kClientWidth, kClientHeight);
+  window.setCentralWidget(content);
+  if (menu) window.menuBar()->addMenu(QStringLiteral("&Game"))->addAction(QStringLiteral("&Quit"));
   window.setWindowTitle(kTitle);
-  window.setFixedSize(kClientWidth, kClientHeight);
   window.show();
   return app.exec();
 }

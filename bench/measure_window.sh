@@ -18,15 +18,18 @@
 #             and sent a millisecond after a fall step has changed the window;
 #   the floor for the demo: CPU and wake-ups of the bare window while it repaints an area of the
 #             playfield's drawing size every 16 ms (bare_qt_window --repaint-area), mapped.
-# Usage: bench/measure_window.sh [game binary] [bare window binary]
+# Usage: bench/measure_window.sh [game binary] [bare window binary] [other game binary]
 #   defaults: build/release/app/quenda-stapelo and build/release/bench/bare_qt_window (the bare
 #   window is built with the release preset when it is missing). A missing game is reported and
-#   only the bare window is measured.
+#   only the bare window is measured. Another build of the game (the one before a change) is
+#   measured the same way in the same run, as a third column.
+# bench/measure_wayland.py is the twin under headless sway and mutter.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 game="${1:-$root/build/release/app/quenda-stapelo}"
 bare="${2:-$root/build/release/bench/bare_qt_window}"
+other="${3:-}"
 game_title="Quenda Stapelo"
 bare_title="Bare Qt window"
 launches=5
@@ -50,7 +53,7 @@ fi
 # its own, QT_QPA_PLATFORM=xcb), which ends with this script.
 if [[ -z "${QUENDA_PRIVATE_DISPLAY:-}" ]]; then
   exec python3 "$root/tests/e2e/support/with_display.py" --screen 1024x768x24 -- \
-    "$root/bench/measure_window.sh" "$game" "$bare"
+    "$root/bench/measure_window.sh" "$game" "$bare" ${other:+"$other"}
 fi
 app_pid=""
 scratch="$(mktemp -d)"
@@ -207,13 +210,16 @@ if [[ -x "$game" ]]; then
 else
   echo "game binary not found at $game; measuring the bare window only" >&2
 fi
+[[ -z "$other" ]] || measure other "$other" "$game_title" 1
 
 w=52
-printf "\n%-${w}s %14s %16s\n" "on Xvfb $DISPLAY, 1024x768x24" "game" "bare Qt window"
+printf "\n%-${w}s %14s %16s %14s\n" "on Xvfb $DISPLAY, 1024x768x24" "game" "bare Qt window" \
+  "${other:+other game}"
 row() {
   local label="$1" key="$2" game_value="-"
   ((have_game)) && game_value="${result[game,$key]:--}"
-  printf "%-${w}s %14s %16s\n" "$label" "$game_value" "${result[bare,$key]:--}"
+  printf "%-${w}s %14s %16s %14s\n" "$label" "$game_value" "${result[bare,$key]:--}" \
+    "${other:+${result[other,$key]:--}}"
 }
 row "start-up to viewable, ms (median of $launches)" startup
 row "start-up to first painted frame, ms" frame

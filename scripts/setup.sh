@@ -6,10 +6,11 @@
 # Safe to run again: with everything present it only checks, quietly.
 set -euo pipefail
 
-# Building and playing: the compiler, CMake, Qt, the fonts and Qt's Wayland plugin.
+# Building and playing: the compiler, CMake, Qt, the Wayland client header (the game asks a
+# compositor whether it draws window frames), the fonts and Qt's Wayland plugin.
 play_packages=(
   g++ cmake make
-  qt6-base-dev libxcb1-dev fonts-dejavu-core fonts-liberation2
+  qt6-base-dev libxcb1-dev libwayland-dev fonts-dejavu-core fonts-liberation2
   qt6-wayland
 )
 # The tests, the benchmarks and the package: test frameworks, display servers and their tools,

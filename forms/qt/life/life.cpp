@@ -31,6 +31,7 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include "forms/qt/life/compositor_frame.h"
 #include "forms/qt/life/display.h"
 #include "forms/qt/life/signals.h"
 
@@ -322,10 +323,12 @@ std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]) {
   opening_messages = nullptr;
   for (const QString& message : messages)
     std::fputs((message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+  LeaveFrameToCompositor();
   return application;
 }
 
 void Started() {
+  RestoreFrameEnvironment();
   phase = Phase::Running;
   std::set_new_handler(nullptr);
   std::set_terminate(default_terminate);

@@ -1,0 +1,186 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The Wayland twin of bench/measure_window.sh: Qt Widgets programs (the game, the bare Qt window,
+and any other build of the game, say the one before a change) side by side under headless sway
+and mutter, all in the same run, one compositor after the other:
+
+  start-up:   milliseconds from launch until the program's first painted frame is flushed to
+              its surface (Qt's painting log, as bench/first_frame.py reads it on X11), median
+              of LAUNCHES launches after one warm-up;
+  memory:     resident and proportional set size, MiB, 3 s after launch (/proc/PID/smaps_rollup),
+              median of the same launches, and how many of them had a GPU stack mapped (EGL,
+              Mesa, LLVM, DRI; the dispatch stubs Qt Gui links are not counted);
+  idle cost:  CPU (% of one core) and wake-ups a second (voluntary context switches of all
+              threads) over PHASE seconds with the window shown: the game in its demo, the bare
+              window at rest, and the bare window repainting a demo-sized area every 16 ms
+              (bare_qt_window --repaint-area), the floor for the demo.
+
+  bench/measure_wayland.py GAME BARE [--other NAME=BINARY ...] [--launches N] [--phase S]
+                           [--compositors sway,mutter]
+
+The machine may be shared: compare figures of one run only. The compositors come from the
+end-to-end support package (tests/e2e/support), which starts them privately; it is used here,
+read-only, in Compositor() alone.
+"""
+import argparse
+import os
+import re
+import statistics
+import sys
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+
+FLUSH = "qt.widgets.painting: Flushing"
+TIMEOUT_S = 20
+MEMORY_AT_S = 3.0
+SETTLE_S = 1.0
+GPU_LIBRARY = re.compile(r"libEGL_|libGLX_|_dri\.so|libLLVM|libgbm|libglapi|libwayland-egl|"
+                         r"EglClientHwIntegration")
+
+
+class Compositor:
+    """A headless compositor from the e2e support package, and programs started in it without
+    any tracing (mutter's session traces its games' Wayland traffic for its tests; not here)."""
+
+    def __init__(self, name):
+        from support import wayland
+        self.session = wayland.SESSIONS[name]()
+        self._start_game = wayland.WaylandSession.StartGame
+
+    def __enter__(self):
+        self.session.Start()
+        return self
+
+    def __exit__(self, *_):
+        from support import children
+        children.StopAll()
+        self.session.Close()
+
+    def Start(self, binary, args=(), env=None):
+        return self._start_game(self.session, binary, list(args), env)
+
+
+def Mapped(pid):
+    with open(f"/proc/{pid}/maps") as maps:
+        return {line.split()[-1] for line in maps if "/" in line}
+
+
+def Memory(pid):
+    with open(f"/proc/{pid}/smaps_rollup") as rollup:
+        text = rollup.read()
+    rss = int(re.search(r"^Rss:\s+(\d+)", text, re.M)[1])
+    pss = int(re.search(r"^Pss:\s+(\d+)", text, re.M)[1])
+    return rss / 1024, pss / 1024
+
+
+def Launch(compositor, binary):
+    """(ms to the first flushed frame, RSS MiB, PSS MiB, GPU stack mapped) of one launch."""
+    start = time.monotonic()
+    game = compositor.Start(binary, env={"QT_LOGGING_RULES": "qt.widgets.painting=true"})
+    try:
+        frame_ms = None
+        while frame_ms is None:
+            if FLUSH in game.Output():
+                frame_ms = (time.monotonic() - start) * 1000
+            elif game.process.poll() is not None or time.monotonic() - start > TIMEOUT_S:
+                raise SystemExit(f"{binary}: no painted frame within {TIMEOUT_S} s "
+                                 f"(its output: {game.Output()[-500:]})")
+            else:
+                time.sleep(0.001)
+        time.sleep(max(0.0, start + MEMORY_AT_S - time.monotonic()))
+        rss, pss = Memory(game.pid)
+        gpu = any(GPU_LIBRARY.search(path) for path in Mapped(game.pid))
+        return frame_ms, rss, pss, gpu
+    finally:
+        game.Stop()
+
+
+def CpuTicks(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def Switches(pid):
+    total = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/status") as status:
+                for line in status:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        total += int(line.split()[1])
+        except FileNotFoundError:
+            pass
+    return total
+
+
+def Idle(compositor, binary, args, phase_s):
+    """(CPU % of one core, wake-ups a second) over phase_s with the window shown."""
+    game = compositor.Start(binary, args)
+    try:
+        time.sleep(SETTLE_S + 1.0)
+        ticks, switches, wall = CpuTicks(game.pid), Switches(game.pid), time.monotonic()
+        time.sleep(phase_s)
+        seconds = time.monotonic() - wall
+        cpu = (CpuTicks(game.pid) - ticks) / os.sysconf("SC_CLK_TCK") / seconds * 100
+        return cpu, (Switches(game.pid) - switches) / seconds
+    finally:
+        game.Stop()
+
+
+def Measure(compositor, binary, launches, phase_s, idle_args=()):
+    Launch(compositor, binary)  # warm-up: page cache, font cache
+    runs = [Launch(compositor, binary) for _ in range(launches)]
+    cpu, wake = Idle(compositor, binary, idle_args, phase_s)
+    return {"frame": statistics.median(r[0] for r in runs),
+            "rss": statistics.median(r[1] for r in runs),
+            "pss": statistics.median(r[2] for r in runs),
+            "gpu": f"{sum(r[3] for r in runs)}/{launches}",
+            "cpu": cpu, "wake": wake}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("game")
+    parser.add_argument("bare")
+    parser.add_argument("--other", action="append", default=[], metavar="NAME=BINARY")
+    parser.add_argument("--launches", type=int, default=7)
+    parser.add_argument("--phase", type=float, default=10.0)
+    parser.add_argument("--compositors", default="sway,mutter")
+    args = parser.parse_args()
+    programs = [("game", os.path.abspath(args.game))]
+    programs += [(name, os.path.abspath(path))
+                 for name, path in (other.split("=", 1) for other in args.other)]
+    programs.append(("bare Qt window", os.path.abspath(args.bare)))
+    rows = [("start-up to first painted frame, ms (median)", "frame", "{:.1f}"),
+            (f"resident memory at {MEMORY_AT_S:.0f} s, MiB (median)", "rss", "{:.1f}"),
+            (f"proportional set at {MEMORY_AT_S:.0f} s, MiB (median)", "pss", "{:.1f}"),
+            ("launches with a GPU stack mapped", "gpu", "{}"),
+            (f"CPU, % of one core, shown ({args.phase:.0f} s)", "cpu", "{:.2f}"),
+            ("wake-ups/s, shown", "wake", "{:.1f}")]
+    for name in args.compositors.split(","):
+        results = {}
+        with Compositor(name) as compositor:
+            for label, binary in programs:
+                print(f"measuring {label} under {name}: {binary}", file=sys.stderr, flush=True)
+                results[label] = Measure(compositor, binary, args.launches, args.phase)
+            floor = Idle(compositor, programs[-1][1], ["--repaint-area"], args.phase)
+        width = 46
+        print(f"\nunder headless {name}, {args.launches} launches each")
+        print(f"{'':{width}}" + "".join(f"{label:>17}" for label, _ in programs))
+        for text, key, form in rows:
+            print(f"{text:{width}}" + "".join(f"{form.format(results[label][key]):>17}"
+                                              for label, _ in programs))
+        game, bare = results["game"], results["bare Qt window"]
+        print(f"{'game / bare window, resident memory':{width}}{game['rss'] / bare['rss']:>17.2f}")
+        print(f"{'game / bare window, first frame':{width}}{game['frame'] / bare['frame']:>17.2f}")
+        print(f"{'floor: bare window repainting 106x156 / 16 ms':{width}}"
+              f"{floor[0]:>12.2f} % {floor[1]:>8.1f}/s")
+        sys.stdout.flush()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

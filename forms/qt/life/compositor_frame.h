@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// On a Wayland compositor that draws every window's frame itself, Qt 6.4 still loads its EGL
+// buffer integration (Mesa and LLVM, some 50 MB and 85 ms) only to ask it whether a frame of its
+// own could be drawn; that frame is never shown there. This turns Qt's own frame off for the game's
+// windows on such a compositor alone, and leaves it where it is the window's only frame.
+#pragma once
+
+namespace forms::qt::life {
+
+// As the application has opened the display and before the first window shows: asks the
+// compositor whether it draws the frames of windows that leave the choice to it, and if so sets
+// QT_WAYLAND_DISABLE_WINDOWDECORATION, which Qt reads once, as that window is made. A value the
+// user set is kept; on X11 this does nothing.
+void LeaveFrameToCompositor();
+
+// Once the first window has shown: puts the variable back as the user had it, so that a program
+// the game starts (the mail handler) inherits the user's environment.
+void RestoreFrameEnvironment();
+
+}  // namespace forms::qt::life
