@@ -21,6 +21,7 @@
 
 #include "forms/pixels.h"
 #include "forms/qt/font_convert.h"
+#include "forms/qt/frame_menu.h"
 #include "forms/qt/hide_after_frame.h"
 #include "forms/qt/image_widget.h"
 #include "forms/qt/program_exit.h"
@@ -172,7 +173,8 @@ QMainWindow* QtForm::BuildMainWindow(Qt::WindowFlags flags) {
   client_->setFixedSize(layout_.client_width, layout_.client_height);
   main->setCentralWidget(client_);
   for (const MenuLayout& menu_layout : layout_.menus) {
-    QMenu* menu = main->menuBar()->addMenu(ToQString(menu_layout.caption));
+    auto* menu = new FrameMenu(ToQString(menu_layout.caption), main->menuBar(), OnWayland());
+    main->menuBar()->addMenu(menu);
     menu->setObjectName(ToQString(menu_layout.name));
     menu->setAccessibleName(ToQString(menu_layout.caption).remove(QLatin1Char('&')));
     for (const MenuEntryLayout& entry : menu_layout.entries) {
