@@ -86,7 +86,7 @@ forms::FormLayout FrmInfoLayout() {
        .caption = kContactAddress,
        .fore_color = forms::RGB(0, 0, 255),
        .link = true},
-      {.name = "Label4", .place = {96, 72, 137, 17}, .caption = "This game is free software."},
+      {.name = "Label4", .place = {96, 72, 137, 17}, .caption = "This is free software."},
       {.name = "Label5", .place = {8, 112, 209, 33}, .caption = kReadmeSentence},
   };
   form.buttons = {
