@@ -74,7 +74,8 @@ forms::FormLayout FrmInfoLayout() {
   form.control_box = false;
   form.start_position = forms::StartPosition::CenterOwner;
   form.font = kStandardFont;
-  form.images = {{.name = "Image1", .place = {8, 8, 79, 79}, .resource = "logo.png"}};
+  form.images = {
+      {.name = "Image1", .place = {8, 8, 79, 79}, .resource = "logo.png", .shows = kLogoShows}};
   form.labels = {
       {.name = "Label1",
        .place = {96, 8, 113, 17},

@@ -62,7 +62,7 @@ ImageWidget* BuildImage(const ImageLayout& layout, QWidget* parent) {
   auto* image =
       new ImageWidget(QImage(QStringLiteral(":/assets/") + ToQString(layout.resource)), parent);
   image->setObjectName(ToQString(layout.name));
-  image->setAccessibleName(ToQString(layout.name));
+  image->setAccessibleName(ToQString(layout.shows.empty() ? layout.name : layout.shows));
   image->setGeometry(layout.place.left, layout.place.top, layout.place.width, layout.place.height);
   return image;
 }
@@ -190,6 +190,10 @@ QMainWindow* QtForm::BuildMainWindow(Qt::WindowFlags flags) {
 }
 
 void QtForm::BuildControls() {
+  // The tab order is the order of making: the buttons come before the links, so that a dialog
+  // opens with its button focused.
+  for (const ButtonLayout& button : layout_.buttons)
+    buttons_.Add(button.name, std::make_unique<QtButton>(button, client_));
   for (const LabelLayout& label : layout_.labels)
     labels_.Add(label.name, std::make_unique<QtLabel>(label, client_));
   for (const LabelLayout& label : layout_.labels)
@@ -198,8 +202,6 @@ void QtForm::BuildControls() {
     pictures_.Add(picture.name, std::make_unique<QtPictureBox>(picture, client_));
   for (const ImageLayout& image : layout_.images) BuildImage(image, client_);
   for (const LineLayout& line : layout_.lines) new LineWidget(line, client_);
-  for (const ButtonLayout& button : layout_.buttons)
-    buttons_.Add(button.name, std::make_unique<QtButton>(button, client_));
 }
 
 QtLabel& QtForm::GetLabel(std::string_view name) {
