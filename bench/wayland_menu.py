@@ -25,6 +25,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 WAIT_S = 10
 POPUP_MADE = re.compile(r"get_popup\(new id xdg_popup@(\d+)")
 POPUP_GONE = re.compile(r"-> xdg_popup@(\d+)\.destroy\(\)")
+KEYBOARD_ENTER = re.compile(r"wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+)")
+KEYBOARD_LEAVE = re.compile(r"wl_keyboard@\d+\.leave\(")
 TRAFFIC = re.compile(r"^\[\s*\d+\.\d+\]")
 LEAK = re.compile(r"^(Direct|Indirect) leak of (\d+) byte")
 ABORT = re.compile(r"Assertion|AddressSanitizer|runtime error|Aborted")
@@ -62,11 +64,14 @@ class E2e:
 
 
 class Popups:
-    """The popups the game made and took down so far, read from its log as it grows."""
+    """The popups the game made and took down so far, and the surface with the keyboard, read
+    from its log as it grows. mutter hands the keyboard to a popup and back to the window after
+    it has gone: a key typed in between goes to the popup's dead surface and is lost."""
 
     def __init__(self, path):
         self.path, self.offset, self.rest = path, 0, ""
         self.made = self.gone = 0
+        self.focus = None
 
     def Update(self):
         with open(self.path, "rb") as log:
@@ -80,6 +85,10 @@ class Popups:
                 self.made += 1
             elif POPUP_GONE.search(line):
                 self.gone += 1
+            elif (match := KEYBOARD_ENTER.search(line)):
+                self.focus = match[1]
+            elif KEYBOARD_LEAVE.search(line):
+                self.focus = None
         return self
 
 
@@ -118,6 +127,9 @@ def main():
             games += 1
             popups = Popups(game.log)
             try:
+                WaitUntil("the keyboard in the game window",
+                          lambda: popups.Update().focus is not None, game, e2e.StepFailed)
+                window = popups.focus
                 e2e.Keys("ctrl+n")  # Break is there only while a game runs
                 for _ in range(min(args.per_game, args.uses - uses)):
                     before = popups.Update().made
@@ -127,6 +139,8 @@ def main():
                     e2e.Keys("b")
                     WaitUntil("the menu to go", lambda: popups.Update().gone >= popups.made,
                               game, e2e.StepFailed)
+                    WaitUntil("the keyboard back in the game window",
+                              lambda: popups.Update().focus == window, game, e2e.StepFailed)
                     uses += 1
             except e2e.StepFailed as failure:
                 uses += 1
