@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
 #include <QIcon>
@@ -17,6 +18,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QWindow>
 
 #include "forms/pixels.h"
@@ -24,6 +26,7 @@
 #include "forms/qt/frame_menu.h"
 #include "forms/qt/hide_after_frame.h"
 #include "forms/qt/image_widget.h"
+#include "forms/qt/modal_return.h"
 #include "forms/qt/program_exit.h"
 
 namespace forms::qt {
@@ -67,13 +70,25 @@ ImageWidget* BuildImage(const ImageLayout& layout, QWidget* parent) {
   return image;
 }
 
-// A form without menus: a dialog that only the game can close. Escape and the title bar's close
-// both end up in reject(), which does nothing; the game hides the dialog itself.
+// A form without menus: a dialog that only the game can close. Escape ends up in reject(), which
+// does nothing. A close request, from a close button the desktop draws although the form asks
+// for none, presses the default button as Enter does, so that the game hides the dialog as it
+// would for OK: a close button that did nothing would look broken.
 class FormDialog final : public QDialog {
  public:
   FormDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
 
   void reject() override {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();  // the game decides whether the dialog goes
+    for (auto* button : findChildren<QPushButton*>())
+      if (button->isDefault() && button->isEnabled()) {
+        button->click();
+        return;
+      }
+  }
 };
 
 // A one-pixel line from its start point up to, not including, its end point.
@@ -239,6 +254,7 @@ void QtForm::ShowModal() {
   if (dialog == nullptr) throw std::logic_error("only a form without menus can be shown modally");
   if (exit_ != nullptr) exit_->ThrowIfRequested();
   PlaceOnOwner();
+  const ModalReturn returns_with_owner(dialog, owner_window_);
   // Returns when Hide() hides the dialog; Qt's own modal loop copes with the form going away.
   dialog->exec();
   // The program's end hid the dialog and left its loop.

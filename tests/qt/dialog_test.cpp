@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The modal dialog: Enter presses its default button, Escape and the title bar cannot close it,
+// The modal dialog: Enter and a close request press its default button, Escape does nothing,
 // ShowModal returns once it is hidden, and it opens again centred on its owner.
 #include <gtest/gtest.h>
 
@@ -43,17 +43,36 @@ class DialogTest : public ::testing::Test {
   int ok_clicks_ = 0;
 };
 
-TEST_F(DialogTest, EscapeAndCloseDoNothingAndEnterPressesOk) {
-  ShowModalWith([this](QDialog& shown) {
-    EXPECT_TRUE(shown.isModal());
-    EXPECT_EQ(QApplication::focusWidget(), dialog_.GetButton("cmdOK").Widget());
-    QTest::keyClick(shown.windowHandle(), Qt::Key_Escape);
-    EXPECT_TRUE(shown.close() == false && shown.isVisible()) << "Escape or close hid the dialog";
-    EXPECT_EQ(ok_clicks_, 0);
-    QTest::keyClick(shown.windowHandle(), Qt::Key_Return);
-  });
-  EXPECT_EQ(ok_clicks_, 1);
-  EXPECT_FALSE(dialog_.Visible());
+TEST_F(DialogTest, EscapeDoesNothingWhileEnterAndACloseRequestPressOk) {
+  struct Dismissal {
+    const char* how;
+    std::function<void(QDialog&)> dismiss;
+  };
+  const Dismissal dismissals[] = {
+      {"Enter", [](QDialog& shown) { QTest::keyClick(shown.windowHandle(), Qt::Key_Return); }},
+      // What a close button the desktop draws sends, through the platform window.
+      {"close request", [](QDialog& shown) { shown.windowHandle()->close(); }},
+  };
+  for (const Dismissal& dismissal : dismissals) {
+    SCOPED_TRACE(dismissal.how);
+    ok_clicks_ = 0;
+    ShowModalWith([&](QDialog& shown) {
+      EXPECT_TRUE(shown.isModal());
+      // Opened again, the offscreen platform does not make the dialog active: the focus is
+      // checked on the first showing only.
+      if (&dismissal == &dismissals[0]) {
+        EXPECT_EQ(QApplication::focusWidget(), dialog_.GetButton("cmdOK").Widget());
+      }
+      QTest::keyClick(shown.windowHandle(), Qt::Key_Escape);
+      EXPECT_TRUE(shown.isVisible()) << "Escape hid the dialog";
+      EXPECT_EQ(ok_clicks_, 0);
+      dismissal.dismiss(shown);
+      // The game's OK handler hides it; the window itself was not closed by Qt.
+      EXPECT_EQ(ok_clicks_, 1);
+    });
+    EXPECT_EQ(ok_clicks_, 1);
+    EXPECT_FALSE(dialog_.Visible());
+  }
 }
 
 TEST_F(DialogTest, ShowModalReturnsOnHideAndTheDialogOpensAgainCentredOnItsOwner) {
