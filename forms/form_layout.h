@@ -51,6 +51,7 @@ struct ImageLayout {
   std::string name{};
   Place place{};
   std::string resource{};  // file name under assets/, e.g. "logo.png"
+  std::string shows{};     // what a screen reader calls it: what it shows
 };
 
 struct LineLayout {

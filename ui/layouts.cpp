@@ -74,7 +74,8 @@ forms::FormLayout FrmInfoLayout() {
   form.control_box = false;
   form.start_position = forms::StartPosition::CenterOwner;
   form.font = kStandardFont;
-  form.images = {{.name = "Image1", .place = {8, 8, 79, 79}, .resource = "logo.png"}};
+  form.images = {
+      {.name = "Image1", .place = {8, 8, 79, 79}, .resource = "logo.png", .shows = kLogoShows}};
   form.labels = {
       {.name = "Label1",
        .place = {96, 8, 113, 17},
@@ -86,7 +87,7 @@ forms::FormLayout FrmInfoLayout() {
        .caption = kContactAddress,
        .fore_color = forms::RGB(0, 0, 255),
        .link = true},
-      {.name = "Label4", .place = {96, 72, 137, 17}, .caption = "This game is free software."},
+      {.name = "Label4", .place = {96, 72, 137, 17}, .caption = "This is free software."},
       {.name = "Label5", .place = {8, 112, 209, 33}, .caption = kReadmeSentence},
   };
   form.buttons = {

@@ -16,6 +16,10 @@ inline constexpr char kPlayfieldShowsDemo[] = "Demo: coloured drops fall while n
 inline constexpr char kPlayfieldShowsGame[] = "Game in progress: the board and the falling piece";
 inline constexpr char kPlayfieldShowsBreak[] = "Game on break: the board and the piece stand still";
 
+// What the Info dialog's logo shows, as a screen reader names it.
+inline constexpr char kLogoShows[] =
+    "Quenda Stapelo logo: the letters Q and S built of blocks above a stack of pieces";
+
 forms::FormLayout FrmMainLayout();
 forms::FormLayout FrmInfoLayout();
 

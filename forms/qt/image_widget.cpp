@@ -4,14 +4,28 @@
 #include <cmath>
 #include <utility>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include "forms/qt/nearest_scale.h"
 
 namespace forms::qt {
+namespace {
+
+// A screen reader announces the picture as a picture, by the name of what it shows.
+QAccessibleInterface* ImageAccessible(const QString& /*class_name*/, QObject* object) {
+  if (auto* image = dynamic_cast<ImageWidget*>(object))
+    return new QAccessibleWidget(image, QAccessible::Graphic);
+  return nullptr;
+}
+
+}  // namespace
 
 ImageWidget::ImageWidget(QImage image, QWidget* parent)
     : QWidget(parent), image_(std::move(image)) {
+  static const bool factory_installed = (QAccessible::installFactory(&ImageAccessible), true);
+  (void)factory_installed;
   setFocusPolicy(Qt::NoFocus);
 }
 

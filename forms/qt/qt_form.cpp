@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
 #include <QIcon>
@@ -16,12 +17,15 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QWindow>
 
 #include "forms/qt/font_convert.h"
+#include "forms/qt/frame_menu.h"
 #include "forms/qt/hide_after_frame.h"
 #include "forms/qt/image_widget.h"
 #include "forms/qt/life/program_exit.h"
+#include "forms/qt/modal_return.h"
 
 namespace forms::qt {
 namespace {
@@ -59,18 +63,30 @@ ImageWidget* BuildImage(const ImageLayout& layout, QWidget* parent) {
   auto* image =
       new ImageWidget(QImage(QStringLiteral(":/assets/") + ToQString(layout.resource)), parent);
   image->setObjectName(ToQString(layout.name));
-  image->setAccessibleName(ToQString(layout.name));
+  image->setAccessibleName(ToQString(layout.shows.empty() ? layout.name : layout.shows));
   image->setGeometry(layout.place.left, layout.place.top, layout.place.width, layout.place.height);
   return image;
 }
 
-// A form without menus: a dialog that only the game can close. Escape and the title bar's close
-// both end up in reject(), which does nothing; the game hides the dialog itself.
+// A form without menus: a dialog that only the game can close. Escape ends up in reject(), which
+// does nothing. A close request, from a close button the desktop draws although the form asks
+// for none, presses the default button as Enter does, so that the game hides the dialog as it
+// would for OK: a close button that did nothing would look broken.
 class FormDialog final : public QDialog {
  public:
   FormDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
 
   void reject() override {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();  // the game decides whether the dialog goes
+    for (auto* button : findChildren<QPushButton*>())
+      if (button->isDefault() && button->isEnabled()) {
+        button->click();
+        return;
+      }
+  }
 };
 
 // A level line one pixel high, from its start point up to, not including, its end point, as a
@@ -161,7 +177,8 @@ QMainWindow* QtForm::BuildMainWindow(Qt::WindowFlags flags) {
   client_->setFixedSize(layout_.client_width, layout_.client_height);
   main->setCentralWidget(client_);
   for (const MenuLayout& menu_layout : layout_.menus) {
-    QMenu* menu = main->menuBar()->addMenu(ToQString(menu_layout.caption));
+    auto* menu = new FrameMenu(ToQString(menu_layout.caption), main->menuBar(), OnWayland());
+    main->menuBar()->addMenu(menu);
     menu->setObjectName(ToQString(menu_layout.name));
     menu->setAccessibleName(ToQString(menu_layout.caption).remove(QLatin1Char('&')));
     for (const MenuEntryLayout& entry : menu_layout.entries) {
@@ -177,6 +194,10 @@ QMainWindow* QtForm::BuildMainWindow(Qt::WindowFlags flags) {
 }
 
 void QtForm::BuildControls() {
+  // The tab order is the order of making: the buttons come before the links, so that a dialog
+  // opens with its button focused.
+  for (const ButtonLayout& button : layout_.buttons)
+    buttons_.Add(button.name, std::make_unique<QtButton>(button, client_));
   for (const LabelLayout& label : layout_.labels)
     labels_.Add(label.name, std::make_unique<QtLabel>(label, client_));
   for (const LabelLayout& label : layout_.labels)
@@ -185,8 +206,6 @@ void QtForm::BuildControls() {
     pictures_.Add(picture.name, std::make_unique<QtPictureBox>(picture, client_));
   for (const ImageLayout& image : layout_.images) BuildImage(image, client_);
   for (const LineLayout& line : layout_.lines) new LineWidget(line, client_);
-  for (const ButtonLayout& button : layout_.buttons)
-    buttons_.Add(button.name, std::make_unique<QtButton>(button, client_));
 }
 
 QtLabel& QtForm::GetLabel(std::string_view name) {
@@ -224,6 +243,7 @@ void QtForm::ShowModal() {
   if (dialog == nullptr) throw std::logic_error("only a form without menus can be shown modally");
   if (exit_ != nullptr) exit_->ThrowIfRequested();
   PlaceOnOwner();
+  const ModalReturn returns_with_owner(dialog, owner_window_);
   // Returns when Hide() hides the dialog; Qt's own modal loop copes with the form going away.
   dialog->exec();
   // The program's end hid the dialog and left its loop.

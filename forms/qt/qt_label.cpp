@@ -3,9 +3,14 @@
 
 #include <algorithm>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QVariant>
 
 #include "forms/qt/color_convert.h"
 #include "forms/qt/font_convert.h"
@@ -25,10 +30,47 @@ Qt::Alignment ToAlignment(Align align) {
   return Qt::AlignLeft | Qt::AlignTop;
 }
 
+constexpr char kLinkProperty[] = "quenda_link";
+
+// A link label as a screen reader sees it: a link, with the press action clicking it.
+class LinkAccessible final : public QAccessibleWidget {
+ public:
+  LinkAccessible(QLabel* label, QtLabel* link)
+      : QAccessibleWidget(label, QAccessible::Link), link_(link) {}
+
+  QStringList actionNames() const override {
+    return QAccessibleWidget::actionNames() << pressAction();
+  }
+  void doAction(const QString& action) override {
+    if (action == pressAction())
+      link_->Press();
+    else
+      QAccessibleWidget::doAction(action);
+  }
+
+ private:
+  QtLabel* link_;
+};
+
+QAccessibleInterface* LinkAccessibleFor(const QString& /*class_name*/, QObject* object) {
+  auto* label = qobject_cast<QLabel*>(object);
+  if (label == nullptr) return nullptr;
+  auto* link = dynamic_cast<QtLabel*>(label->property(kLinkProperty).value<QObject*>());
+  return link != nullptr ? new LinkAccessible(label, link) : nullptr;
+}
+
+bool IsPressKey(int key) {
+  return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
 }  // namespace
 
 QtLabel::QtLabel(const LabelLayout& layout, QWidget* parent)
-    : name_(layout.name), place_(layout.place), align_(layout.align), label_(new QLabel(parent)) {
+    : name_(layout.name),
+      place_(layout.place),
+      align_(layout.align),
+      link_(layout.link),
+      label_(new QLabel(parent)) {
   label_->setObjectName(QString::fromStdString(layout.name));
   label_->setGeometry(layout.place.left, layout.place.top, layout.place.width, layout.place.height);
   label_->setTextFormat(Qt::PlainText);
@@ -47,7 +89,13 @@ QtLabel::QtLabel(const LabelLayout& layout, QWidget* parent)
     palette.setColor(QPalette::WindowText, ToQColor(*layout.fore_color));
     label_->setPalette(palette);
   }
-  if (layout.link) label_->setCursor(Qt::PointingHandCursor);
+  if (layout.link) {
+    static const bool factory_installed = (QAccessible::installFactory(&LinkAccessibleFor), true);
+    (void)factory_installed;
+    label_->setProperty(kLinkProperty, QVariant::fromValue<QObject*>(this));
+    label_->setCursor(Qt::PointingHandCursor);
+    label_->setFocusPolicy(Qt::TabFocus);
+  }
   label_->installEventFilter(this);
   SetCaption(layout.caption);
 }
@@ -89,13 +137,35 @@ void QtLabel::FitOneLineCaption() {
   label_->setGeometry(place_.left, place_.top, width, place_.height);
 }
 
+void QtLabel::ShowFocus(bool focused) {
+  QFont font = label_->font();
+  font.setUnderline(focused);
+  label_->setFont(font);
+}
+
 bool QtLabel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == label_ && event->type() == QEvent::MouseButtonRelease) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton && label_->rect().contains(mouse->position().toPoint()))
-      RaiseClick();
+  if (watched != label_) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton && label_->rect().contains(mouse->position().toPoint()))
+        RaiseClick();
+      return false;
+    }
+    case QEvent::KeyPress:
+      // Taken here, so that Enter on the link does not press the dialog's default button too.
+      if (link_ && IsPressKey(static_cast<QKeyEvent*>(event)->key())) {
+        RaiseClick();
+        return true;
+      }
+      return false;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+      if (link_) ShowFocus(event->type() == QEvent::FocusIn);
+      return false;
+    default:
+      return false;
   }
-  return false;
 }
 
 }  // namespace forms::qt

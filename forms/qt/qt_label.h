@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A label: plain text, word-wrapped and top-aligned, that can report a mouse click.
+// A label: plain text, word-wrapped and top-aligned, that can report a mouse click. A link label
+// is also a keyboard control: Tab reaches it, Enter or Space clicks it, and a screen reader sees a
+// link with a press action that clicks it.
 #pragma once
 
 #include <string>
@@ -24,6 +26,9 @@ class QtLabel final : public QObject, public Label {
   // caption as the description ("12").
   void NameAfter(QtLabel& caption);
 
+  // What a click, Enter or Space on a link, or a screen reader's press does.
+  void Press() { RaiseClick(); }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -32,9 +37,13 @@ class QtLabel final : public QObject, public Label {
   void FitOneLineCaption();
   void SetAccessibleText();
 
+  // A focused link shows it by its underline, as the mouse pointer's hand shows it for a click.
+  void ShowFocus(bool focused);
+
   std::string name_;
   Place place_;
   Align align_;
+  bool link_;
   std::string caption_;
   std::string accessible_name_;
   QLabel* label_;

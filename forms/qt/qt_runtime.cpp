@@ -16,6 +16,7 @@
 #include "forms/qt/life/program_exit.h"
 #include "forms/qt/life/signals.h"
 #include "forms/qt/link_url.h"
+#include "forms/qt/modal_return.h"
 #include "forms/qt/qt_form.h"
 #include "forms/qt/qt_timer.h"
 
@@ -95,6 +96,7 @@ Answer QtRuntime::AskYesNo(Form& owner, const std::string& prompt, const std::st
   box->setDefaultButton(QMessageBox::Yes);
   box->setAccessibleName(QString::fromStdString(title));
   exit_->ThrowIfRequested();
+  const ModalReturn returns_with_owner(box.get(), WindowOf(owner));
   const int answer = box->exec();
   if (exit_->Requested()) {
     // Ended while open: the box gives no answer and stays, owned by its window, until the

@@ -62,7 +62,7 @@ TEST(QtForm, MainWindowHasAFixedClientAreaUnderItsMenuAndControlsAtTheirPlaces) 
   EXPECT_NE(client.pixel(100, 1), ink);
 }
 
-TEST(QtForm, DialogWithoutControlBoxHasATitleOnlyAndOnlyItsButtonTakesFocus) {
+TEST(QtForm, DialogWithoutControlBoxHasATitleOnlyAndOnlyItsButtonAndItsLinkTakeFocus) {
   QtRuntime runtime;
   auto owner = runtime.CreateForm(MainLayout(), nullptr);
   auto form = runtime.CreateForm(DialogLayout(), owner.get());
@@ -75,8 +75,10 @@ TEST(QtForm, DialogWithoutControlBoxHasATitleOnlyAndOnlyItsButtonTakesFocus) {
                         Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   EXPECT_EQ(dialog.Window()->size(), QSize(227, 183));
   EXPECT_EQ(dialog.Window()->parentWidget(), AsQt(*owner).Window());
+  QWidget* link = dialog.GetLabel("Label3").Widget();
+  EXPECT_EQ(link->focusPolicy(), Qt::TabFocus) << "a click must not leave the focus on the link";
   for (QWidget* child : dialog.Window()->findChildren<QWidget*>()) {
-    if (child != dialog.GetButton("cmdOK").Widget()) {
+    if (child != dialog.GetButton("cmdOK").Widget() && child != link) {
       EXPECT_EQ(child->focusPolicy(), Qt::NoFocus) << child->objectName().toStdString();
     }
   }

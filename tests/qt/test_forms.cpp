@@ -56,7 +56,7 @@ FormLayout DialogLayout() {
   mail.fore_color = RGB(0, 0, 255);
   mail.link = true;
   layout.labels = {mail};
-  layout.images = {{"Image1", {8, 8, 79, 79}, "no-such-logo.png"}};
+  layout.images = {{"Image1", {8, 8, 79, 79}, "no-such-logo.png", "A logo of blocks"}};
   layout.buttons = {{"cmdOK", {136, 152, 81, 25}, "OK", true}};
   return layout;
 }

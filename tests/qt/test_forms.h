@@ -15,7 +15,8 @@ namespace forms::qt::testing {
 
 // A main window: a menu with shortcuts, a border label, a small picture, a line and a button.
 FormLayout MainLayout();
-// A dialog without control box, centred on its owner, with a default OK button.
+// A dialog without control box, centred on its owner, with a default OK button, a link label and
+// a named picture.
 FormLayout DialogLayout();
 
 QtForm& AsQt(Form& form);

@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""How often the game survives its Game menu used by keyboard under a Wayland compositor: a game
+is started, then Alt+G opens the menu and B chooses Break, over and over (two uses a cycle: the
+game pauses, then goes on), each use waiting until the menu's popup has come and gone, until USES
+uses are done. Every PER_GAME uses the game is ended by SIGTERM, which ends it as closing its
+window does, with a sanitizer build's leak check. Prints the uses, the games that ended on their
+own (an abort) and the leak reports. Run it as
+
+  taskset -c 0,1 bench/wayland_menu.py GAME --compositor sway|mutter [--uses N] [--per-game N]
+
+GAME is best the sanitizer build (build/asan/quenda-stapelo). The popup is seen in the game's own
+Wayland traffic (WAYLAND_DEBUG=client): xdg_surface.get_popup when it opens, xdg_popup.destroy
+when it goes. Needs what the e2e tests need for that compositor (scripts/setup.sh --test).
+"""
+import argparse
+import os
+import re
+import sys
+import time
+
+sys.dont_write_bytecode = True
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+WAIT_S = 10
+POPUP_MADE = re.compile(r"get_popup\(new id xdg_popup@(\d+)")
+POPUP_GONE = re.compile(r"-> xdg_popup@(\d+)\.destroy\(\)")
+KEYBOARD_ENTER = re.compile(r"wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+)")
+KEYBOARD_LEAVE = re.compile(r"wl_keyboard@\d+\.leave\(")
+TRAFFIC = re.compile(r"^\[\s*\d+\.\d+\]")
+LEAK = re.compile(r"^(Direct|Indirect) leak of (\d+) byte")
+ABORT = re.compile(r"Assertion|AddressSanitizer|runtime error|Aborted")
+
+
+class E2e:
+    """All this script takes from the e2e support package, in one place: a headless compositor
+    session, the game started in it with its window focused, and keys typed into it."""
+
+    def __init__(self, compositor):
+        sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+        from support import player, wayland  # noqa: PLC0415
+        from support.steps import StepFailed  # noqa: PLC0415
+        self.StepFailed = StepFailed
+        self.window_title = player.WINDOW_TITLE
+        self.start_timeout = player.START_TIMEOUT_S
+        kind = {"sway": wayland.SwaySession, "mutter": wayland.MutterSession}[compositor]
+        missing = kind.Missing()
+        if missing:
+            raise SystemExit(f"wayland_menu: {missing}")
+        self.session = kind()
+        self.session.Start()
+
+    def Launch(self, path):
+        game = self.session.StartGame(path, env={"WAYLAND_DEBUG": "client"})
+        window = self.session.WaitForWindow(self.window_title, self.start_timeout, game)
+        self.session.Focus(window)
+        return game
+
+    def Keys(self, *keys):
+        self.session.Keys(*keys, delay_ms=1)
+
+    def Close(self):
+        self.session.Close()
+
+
+class Popups:
+    """The popups the game made and took down so far, and the surface with the keyboard, read
+    from its log as it grows. mutter hands the keyboard to a popup and back to the window after
+    it has gone: a key typed in between goes to the popup's dead surface and is lost."""
+
+    def __init__(self, path):
+        self.path, self.offset, self.rest = path, 0, ""
+        self.made = self.gone = 0
+        self.focus = None
+
+    def Update(self):
+        with open(self.path, "rb") as log:
+            log.seek(self.offset)
+            text = log.read()
+        self.offset += len(text)
+        lines = (self.rest + text.decode(errors="replace")).split("\n")
+        self.rest = lines.pop()
+        for line in lines:
+            if POPUP_MADE.search(line):
+                self.made += 1
+            elif POPUP_GONE.search(line):
+                self.gone += 1
+            elif (match := KEYBOARD_ENTER.search(line)):
+                self.focus = match[1]
+            elif KEYBOARD_LEAVE.search(line):
+                self.focus = None
+        return self
+
+
+def WaitUntil(what, test, game, failed):
+    deadline = time.monotonic() + WAIT_S
+    while not test():
+        if game.process.poll() is not None:
+            raise failed(f"the game ended while waiting for {what}")
+        if time.monotonic() > deadline:
+            raise failed(f"waited {WAIT_S} s for {what}")
+        time.sleep(0.002)
+
+
+def Report(path):
+    """The leak reports and the abort lines in a game's output, without the Wayland traffic."""
+    with open(path, errors="replace") as text:
+        lines = [line for line in text.read().splitlines() if not TRAFFIC.match(line)]
+    leaks = [line for line in lines if LEAK.match(line)]
+    aborts = [line for line in lines if ABORT.search(line)]
+    return leaks, aborts, lines[-3:]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("game")
+    parser.add_argument("--compositor", choices=("sway", "mutter"), required=True)
+    parser.add_argument("--uses", type=int, default=5000)
+    parser.add_argument("--per-game", type=int, default=500)
+    args = parser.parse_args()
+    e2e = E2e(args.compositor)
+    uses, games, ended, leaks, stuck = 0, 0, [], [], []
+    started = time.monotonic()
+    try:
+        while uses < args.uses:
+            game = e2e.Launch(args.game)
+            games += 1
+            popups = Popups(game.log)
+            try:
+                WaitUntil("the keyboard in the game window",
+                          lambda: popups.Update().focus is not None, game, e2e.StepFailed)
+                window = popups.focus
+                e2e.Keys("ctrl+n")  # Break is there only while a game runs
+                for _ in range(min(args.per_game, args.uses - uses)):
+                    before = popups.Update().made
+                    e2e.Keys("alt+g")
+                    WaitUntil("the menu to open", lambda: popups.Update().made > before, game,
+                              e2e.StepFailed)
+                    e2e.Keys("b")
+                    WaitUntil("the menu to go", lambda: popups.Update().gone >= popups.made,
+                              game, e2e.StepFailed)
+                    WaitUntil("the keyboard back in the game window",
+                              lambda: popups.Update().focus == window, game, e2e.StepFailed)
+                    uses += 1
+            except e2e.StepFailed as failure:
+                uses += 1
+                if game.process.poll() is None:
+                    stuck.append((uses, str(failure)))  # counted, and the game starts again
+                print(f"wayland_menu: use {uses}: {failure}", flush=True)
+            on_its_own = game.process.poll() is not None
+            game.Stop()
+            status = game.process.returncode
+            game_leaks, aborts, last = Report(game.log)
+            if game_leaks:
+                leaks.append((uses, game_leaks))
+            if on_its_own or status != 0 or aborts:
+                ended.append((uses, status))
+                print(f"wayland_menu: game {games} at use {uses}: status {status}: "
+                      + " | ".join(aborts[:2] or last), flush=True)
+    finally:
+        e2e.Close()
+    seconds = time.monotonic() - started
+    print(f"{args.compositor}: {uses} menu uses in {games} games, {seconds:.0f} s; "
+          f"{len(ended)} games aborted or ended with a status other than 0, "
+          f"{sum(len(found) for _, found in leaks)} leak reports in {len(leaks)} games, "
+          f"{len(stuck)} uses where the popup did not come or go in {WAIT_S} s")
+    for number, found in leaks:
+        print(f"  by use {number}: " + " | ".join(found[:4]))
+    return 1 if ended or leaks or stuck else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "forms/qt/frame_menu.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QPointer>
+
+#include "forms/qt/hide_after_frame.h"
+
+namespace forms::qt {
+
+FrameMenu::FrameMenu(const QString& title, QWidget* parent, bool wait_for_frame)
+    : QMenu(title, parent), wait_for_frame_(wait_for_frame) {}
+
+void FrameMenu::setVisible(bool visible) {
+  if (visible || !wait_for_frame_ || !isVisible()) {
+    hiding_ = false;  // shown again while a hide waited: that hide is dropped
+    QMenu::setVisible(visible);
+    return;
+  }
+  if (hiding_) return;  // Qt asks again (a popup that closes closes its parents too)
+  hiding_ = true;
+  HideAtNextUpdateRequest(this, [menu = QPointer<FrameMenu>(this)] {
+    if (menu == nullptr || !menu->hiding_) return;
+    menu->hiding_ = false;
+    menu->QMenu::setVisible(false);
+  });
+}
+
+void FrameMenu::closeEvent(QCloseEvent* event) {
+  if (!wait_for_frame_ || !isVisible()) {
+    QMenu::closeEvent(event);
+    return;
+  }
+  // A close accepted would take the popup's window down at once, frame or not: refused, and
+  // the popup hides once its frame is answered.
+  event->ignore();
+  setVisible(false);
+}
+
+}  // namespace forms::qt

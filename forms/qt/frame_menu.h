@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A drop-down menu whose popup leaves the screen after its last frame, as HideAfterFrame does for
+// the boxes and the dialog: the popup is the one window Qt hides by itself (an entry chosen,
+// Escape, a click elsewhere), so the wait has to sit in the menu's own hide.
+#pragma once
+
+#include <QMenu>
+#include <QString>
+
+namespace forms::qt {
+
+class FrameMenu final : public QMenu {
+ public:
+  // wait_for_frame: whether a hide waits for the next update request; on Wayland only.
+  FrameMenu(const QString& title, QWidget* parent, bool wait_for_frame);
+
+  void setVisible(bool visible) override;
+
+  // True from a hide asked for until it is done.
+  bool Hiding() const { return hiding_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  bool wait_for_frame_;
+  bool hiding_ = false;
+};
+
+}  // namespace forms::qt
