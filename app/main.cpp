@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/open_display.h"
+#include "app/platform_choice.h"
 #include "forms/qt/qt_runtime.h"
 #include "ui/frm_main.h"
 #include "ui/version.h"
@@ -23,7 +24,10 @@ int main(int argc, char* argv[]) {
   // neighbour and stay crisp at fractional factors too.
   QApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-  const std::unique_ptr<QApplication> application = app::OpenDisplay(argc, argv);
+  // On GNOME's Wayland session the game opens on XWayland, so that mutter draws its frame.
+  int qt_argc = argc;
+  char** qt_argv = app::ArgumentsForQt(qt_argc, argv);
+  const std::unique_ptr<QApplication> application = app::OpenDisplay(qt_argc, qt_argv);
   app::RestoreScaleEnvironment();
   forms::qt::EndQuietlyWhenTheDisplayIsLost();
 
