@@ -4,14 +4,15 @@
 Xwayland, the session's variables as GNOME sets them, no QT_QPA_PLATFORM): the game opens on
 XWayland, so mutter draws every frame from the window's hints: the game window can be closed and
 minimised but not maximised; Info and the boxes have no minimise or maximise, Info no close button
-either (the boxes' close is their No); every title is drawn whole; a click on the game window while Info is open leaves the keyboard with Info.
-At a desktop scale of 2 (Xft.dpi 192, as GNOME gives X programs) the window is twice as large and
+either (the boxes' close is their No); every title is drawn whole; a click on the game window
+while Info is open leaves the keyboard with Info. At a desktop scale of 2 (Xft.dpi 192, as GNOME gives X programs) the window is twice as large and
 the playfield crisp: every pixel of it a 2 by 2 block of one colour.
 
   gnome_look_e2e_test.py GAME [--artifacts DIR] [--shots DIR]
 
 The screen is read through mutter's screen cast (PipeWire). --shots saves gnome.png (the game
-window) and gnome-info.png (Info over it) for the documentation. On failure the last shots are left in DIR.
+window) and gnome-info.png (Info over it) for the documentation. On failure the last shots are
+left in DIR.
 """
 import argparse
 import os
