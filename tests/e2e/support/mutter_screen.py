@@ -126,8 +126,10 @@ class Stream:
         self.width, self.height = width, height
         self.size = width * height * 3  # 3 bytes a pixel: a row of any even width needs no padding
         self.process = children.Spawn(
+            # The leaky queue keeps PipeWire's buffers flowing while this reader is busy: a
+            # source that waits for its consumer stalls the cast for seconds.
             ["gst-launch-1.0", "-q", "pipewiresrc", f"path={cast.node}", "always-copy=true", "!",
-             "videoconvert", "!", f"video/x-raw,format=RGB,width={width},height={height}", "!",
+             "queue", "leaky=downstream", "max-size-buffers=2", "!", "videoconvert", "!", f"video/x-raw,format=RGB,width={width},height={height}", "!",
              "fdsink", "fd=1", "sync=false"],
             env=cast.session.ClientEnvironment(), stdout=subprocess.PIPE,
             stderr=cast.session.Log("gst-stream.log"), stdin=subprocess.DEVNULL)
