@@ -205,8 +205,15 @@ class KWinSession(WaylandSession):
             if time.monotonic() > deadline:
                 raise StepFailed(f"the window {window} never got the keyboard")
             if time.monotonic() > asked:
-                self.RunScript(ACTIVATE_SCRIPT % _JsString(self.Title(window) or ""))
+                self.RunScript(ACTIVATE_SCRIPT % JsString(self.Title(window) or ""))
                 asked = time.monotonic() + 1
+            time.sleep(0.01)
+
+    def WaitForFocusOff(self, window):
+        deadline = time.monotonic() + SERVER_START_S
+        while self.Protocol().focus == window:
+            if time.monotonic() > deadline:
+                raise StepFailed(f"the window {window} kept the keyboard")
             time.sleep(0.01)
 
     def Keys(self, *keys, delay_ms=15):
@@ -244,7 +251,7 @@ class KWinSession(WaylandSession):
         once the game has it (its protocol trace says so) or has ended."""
         before = self.Protocol().closes.get(window, 0)
         self.close_sent = time.monotonic()
-        self.RunScript(CLOSE_SCRIPT % _JsString(self.Title(window) or ""))
+        self.RunScript(CLOSE_SCRIPT % JsString(self.Title(window) or ""))
         deadline = time.monotonic() + SCRIPT_TIMEOUT_S
         while self.games[-1].process.poll() is None:
             if self.Protocol().closes.get(window, 0) > before:
@@ -300,7 +307,7 @@ class KWinSession(WaylandSession):
         super().CloseDisplay()
 
 
-def _JsString(text):
+def JsString(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
