@@ -11,7 +11,8 @@ the playfield crisp: every pixel of it a 2 by 2 block of one colour.
   gnome_look_e2e_test.py GAME [--artifacts DIR] [--shots DIR]
 
 The screen is read through mutter's screen cast (PipeWire). --shots saves gnome.png (the game
-window) and gnome-info.png (Info over it) for the documentation. On failure the last shots are
+window), gnome-info.png (Info over it) and gnome@2x.png (the window's inside at scale 2) for
+the documentation. On failure the last shots are
 left in DIR.
 """
 import argparse
@@ -225,6 +226,10 @@ class Look:
                                  f"2 (the window should be {wanted})")
             time.sleep(0.05)
         self.player.last = shot
+        if self.args.shots:
+            path = os.path.join(self.args.shots, "gnome@2x.png")
+            shot.Save(path)
+            print(f"gnome-look: saved {path}", flush=True)
         bx, by = box
         for y in range(2 * by, 2 * (by + PLAYFIELD_OUTER_H), 2):
             for x in range(2 * bx, 2 * (bx + PLAYFIELD_OUTER_W), 2):
@@ -250,7 +255,7 @@ STEPS = [
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--shots", help="folder for gnome.png and gnome-info.png")
+    parser.add_argument("--shots", help="folder for the pictures of the documentation")
     args, status = steps.Prepare("gnome-look", parser, tools=())
     if args is None:
         return status
