@@ -54,7 +54,9 @@ std::vector<std::string> PlatformArguments(const PlatformEnvironment& environmen
       std::string_view(environment.session_type ? environment.session_type : "") == "wayland";
   if (!wayland_session || !IsSet(environment.display) || !IsGnome(environment.current_desktop))
     return {};
-  return {"-platform", "xcb"};
+  // Qt tries the platforms in turn: should the X display not answer, the game still opens, on
+  // Wayland.
+  return {"-platform", "xcb;wayland"};
 }
 
 char** ArgumentsForQt(int& argc, char* argv[]) {

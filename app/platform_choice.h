@@ -20,8 +20,9 @@ struct PlatformEnvironment {
 };
 
 // The arguments to add for QApplication, given the environment and the program's arguments
-// (argv[0] first): "-platform xcb" on GNOME's Wayland session with an X display, nothing
-// elsewhere or when the user chose a platform with QT_QPA_PLATFORM or -platform.
+// (argv[0] first): "-platform xcb;wayland" (XWayland, else Wayland) on GNOME's Wayland session
+// with an X display, nothing elsewhere or when the user chose a platform with QT_QPA_PLATFORM or
+// -platform.
 std::vector<std::string> PlatformArguments(const PlatformEnvironment& environment,
                                            std::span<char* const> arguments);
 

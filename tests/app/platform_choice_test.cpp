@@ -13,7 +13,7 @@
 namespace app {
 namespace {
 
-const std::vector<std::string> kXcb = {"-platform", "xcb"};
+const std::vector<std::string> kXcb = {"-platform", "xcb;wayland"};
 const std::vector<std::string> kNothing = {};
 
 struct ChoiceCase {
@@ -99,7 +99,8 @@ TEST(ArgumentsForQt, PutsTheChoiceAfterTheProgramsNameAndKeepsTheEnvironment) {
   char** qt_argv = ArgumentsForQt(argc, argv);
   ASSERT_EQ(argc, 5);
   const std::vector<std::string> seen(qt_argv, qt_argv + argc);
-  EXPECT_EQ(seen, (std::vector<std::string>{"quenda-stapelo", "-platform", "xcb", "--zoom", "2"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"quenda-stapelo", "-platform", "xcb;wayland", "--zoom",
+                                            "2"}));
   EXPECT_EQ(qt_argv[argc], nullptr);
   EXPECT_EQ(std::getenv("QT_QPA_PLATFORM"), nullptr);
 }

@@ -6,7 +6,8 @@ XWayland, so mutter draws every frame from the window's hints: the game window c
 minimised but not maximised; Info and the boxes have no minimise or maximise, Info no close button
 either (the boxes' close is their No); every title is drawn whole; a click on the game window
 while Info is open leaves the keyboard with Info. At a desktop scale of 2 (Xft.dpi 192, as GNOME gives X programs) the window is twice as large and
-the playfield crisp: every pixel of it a 2 by 2 block of one colour.
+the playfield crisp: every pixel of it a 2 by 2 block of one colour. With an X display that does
+not answer, the game opens on Wayland instead.
 
   gnome_look_e2e_test.py GAME [--artifacts DIR] [--shots DIR]
 
@@ -30,6 +31,8 @@ from support.picture import Picture  # noqa: E402
 from support.player import (BOX_TIMEOUT_S, INFO_TITLE, POLL_TIMEOUT_S,  # noqa: E402
                             START_TIMEOUT_S, WINDOW_TITLE, Player)
 from support.steps import StepFailed  # noqa: E402
+from support.wayland import ProtocolLog  # noqa: E402
+from support.xorg import FIRST_DISPLAY, LAST_DISPLAY, DisplayFree  # noqa: E402
 
 NO_MINIMISE_OR_MAXIMISE = {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
                            "_NET_WM_ACTION_MAXIMIZE_VERT"}
@@ -238,6 +241,22 @@ class Look:
                     raise StepFailed(f"the playfield is blurred at scale 2: the block at "
                                      f"({x}, {y}) holds {sorted(block)}")
 
+    def OnWaylandWhenTheXDisplayDoesNotAnswer(self):
+        """A GNOME session whose X display is gone: the game opens on Wayland all the same, as
+        its own Wayland traffic shows (mutter lists no Wayland window without the shell)."""
+        # A number no server holds, from the top of the range the X sessions start from the bottom.
+        dead = next(n for n in range(LAST_DISPLAY, FIRST_DISPLAY, -1) if DisplayFree(n))
+        game = self.session.StartGame(self.args.game, env={"DISPLAY": f":{dead}",
+                                                            "WAYLAND_DEBUG": "client"})
+        protocol = ProtocolLog(game.log)
+        deadline = time.monotonic() + START_TIMEOUT_S
+        while "Quenda Stapelo" not in protocol.Update().toplevels.values():
+            game.CheckAlive()
+            if time.monotonic() > deadline:
+                raise StepFailed(f"no Wayland window of the game within {START_TIMEOUT_S} s")
+            time.sleep(0.05)
+        game.Stop()
+
 
 STEPS = [
     ("1: the game opens on XWayland, in mutter's frame", Look.OpensOnXWaylandWithMuttersFrame),
@@ -250,6 +269,8 @@ STEPS = [
     ("5: the New Game and Stop Game boxes have no minimise or maximise, and their whole titles",
      Look.BoxesHaveNoButtonsAndTheirWholeTitles),
     ("6: at scale 2 the window is twice as large and the playfield crisp", Look.CrispAtScaleTwo),
+    ("7: with no answer from the X display the game opens on Wayland",
+     Look.OnWaylandWhenTheXDisplayDoesNotAnswer),
 ]
 
 

@@ -64,7 +64,7 @@ class FakeInput:
         self.buffer = b""
         self._Send(self.DISPLAY_ID, 1, struct.pack("<I", self.REGISTRY_ID))  # get_registry
         globals_ = self._Sync()
-        name = next((n for n, interface, _ in globals_ if interface == "org_kde_kwin_fake_input"),
+        name = next((n for n, interface in globals_ if interface == "org_kde_kwin_fake_input"),
                     None)
         if name is None:
             raise StepFailed("KWin offers no org_kde_kwin_fake_input (is "
@@ -99,8 +99,7 @@ class FakeInput:
             if object_id == self.DISPLAY_ID and opcode == 0:  # wl_display.error
                 raise StepFailed(f"KWin refused a fake-input request: {_ReadString(body, 8)}")
             if object_id == self.REGISTRY_ID and opcode == 0:  # wl_registry.global
-                interface = _ReadString(body, 4)
-                seen.append((struct.unpack_from("<I", body)[0], interface, None))
+                seen.append((struct.unpack_from("<I", body)[0], _ReadString(body, 4)))
             if object_id == callback and opcode == 0:  # wl_callback.done
                 return seen
 
