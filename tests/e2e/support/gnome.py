@@ -41,6 +41,9 @@ class GnomeSession(X11Session):
         self.xauthority = None
         self.cast = None
         self.servers = []
+        # mutter, PipeWire and WirePlumber keep their state under HOME: one of the session's own.
+        self.home = os.path.join(self.runtime_dir, "home")
+        os.mkdir(self.home, 0o700)
 
     @classmethod
     def Missing(cls):
@@ -57,6 +60,9 @@ class GnomeSession(X11Session):
         """What GNOME's Wayland session sets for every program in it."""
         return {"XDG_CURRENT_DESKTOP": "GNOME", "XDG_SESSION_TYPE": "wayland",
                 "XDG_SESSION_DESKTOP": "gnome", "DESKTOP_SESSION": "gnome"}
+
+    def Environment(self, extra=None):
+        return super().Environment(dict({"HOME": self.home}, **(extra or {})))
 
     def DisplayVariables(self):
         found = dict(self.SessionVariables())
