@@ -14,8 +14,9 @@ play_packages=(
   qt6-wayland
 )
 # The tests, the benchmarks and the package: test frameworks, display servers and their tools,
-# the accessibility bus, the packaging and validation tools; sway and mutter are the two Wayland
-# compositors the end-to-end tests run the game under.
+# the accessibility bus, the packaging and validation tools; sway, mutter and KWin are the Wayland
+# compositors the end-to-end tests run the game under, mutter also with its Xwayland (GNOME's
+# session) and its screen read through PipeWire and GStreamer.
 test_packages=(
   pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -23,6 +24,8 @@ test_packages=(
   dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream
   weston sway wtype grim mutter python3-dbus
   dbus-daemon at-spi2-core python3-pyatspi
+  xwayland pipewire-bin wireplumber gstreamer1.0-pipewire gstreamer1.0-tools python3-gi
+  kwin-wayland kwin-style-breeze
 )
 
 list=0

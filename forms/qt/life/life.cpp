@@ -33,6 +33,7 @@
 
 #include "forms/qt/life/compositor_frame.h"
 #include "forms/qt/life/display.h"
+#include "forms/qt/life/platform_choice.h"
 #include "forms/qt/life/signals.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -174,15 +175,23 @@ QByteArray OptionValue(const std::vector<std::string>& arguments, const char* na
   return {};
 }
 
+bool mitshm_variable_set = false;  // the game's own QT_XCB_NO_MITSHM, taken back in Started()
+
 // Which platform Qt starts on, and with which platform options, decided here and nowhere else:
 // what the user named with -platform or QT_QPA_PLATFORM is kept. A default platform goes into
 // the arguments (after the program's name), a platform's option into the environment.
-void ChoosePlatform(std::vector<std::string>& /*arguments*/) {
+void ChoosePlatform(std::vector<std::string>& arguments) {
+  const std::vector<std::string> added = PlatformArguments(arguments);
+  arguments.insert(arguments.begin() + 1, added.begin(), added.end());
   // On X11 every frame sent through shared memory comes back as a completion event that wakes
   // Qt's reader thread and then the GUI thread: two more wake-ups per frame. A frame of the
   // playfield is a few hundred changed pixels, cheaper to send over the socket. The X connection
-  // reads this as the application starts; a value the user set is kept.
-  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+  // reads this as the application starts; a value the user set is kept, and ours is taken back
+  // in Started(), so that a program the game starts inherits the user's environment.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+    qputenv("QT_XCB_NO_MITSHM", "1");
+    mitshm_variable_set = true;
+  }
 }
 
 QString Quoted(const QByteArray& text) {
@@ -329,6 +338,7 @@ std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]) {
 
 void Started() {
   RestoreFrameEnvironment();
+  if (mitshm_variable_set) qunsetenv("QT_XCB_NO_MITSHM");
   phase = Phase::Running;
   std::set_new_handler(nullptr);
   std::set_terminate(default_terminate);
