@@ -31,7 +31,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from support import steps, wayland  # noqa: E402
+from support import steps, tools, wayland  # noqa: E402
 from support.player import GAME_OVER_TITLE, INFO_TITLE, Player  # noqa: E402
 from support.steps import StepFailed  # noqa: E402
 from support.xorg import ICONIC_STATE, NORMAL_STATE, WindowManagerActs, X11Session  # noqa: E402
@@ -234,19 +234,15 @@ class Test:
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--compositor", choices=("sway",))
-    known, _ = parser.parse_known_args()
-    tools = () if known.compositor == "sway" else steps.X11_TOOLS
-    args, status = steps.Prepare("hidden-e2e", parser, tools)
+    args, status = steps.Prepare(
+        "hidden-e2e", parser,
+        lambda args: wayland.SwaySession.TOOLS if args.compositor else steps.X11_TOOLS)
     if args is None:
         return status
-    if args.compositor:
-        missing = wayland.SwaySession.Missing()
-        if missing:
-            return steps.Unavailable("hidden-e2e", missing)
     try:
         display = SwayDisplay(args.artifacts) if args.compositor else X11Display(args.artifacts)
-    except wayland.Unavailable as reason:
-        return steps.Unavailable("hidden-e2e", str(reason))
+    except tools.Unavailable as reason:
+        return steps.SkipOrFail("hidden-e2e", str(reason))
     test = Test(display, args.game)
     try:
         return steps.RunSteps(test.Steps(), None, display.SaveShots, who="hidden-e2e")
