@@ -6,7 +6,7 @@ Each runs in the session's private runtime directory with the session's private 
 test, and the game gets WAYLAND_DISPLAY, XDG_RUNTIME_DIR, QT_QPA_PLATFORM=wayland and the bus
 from here, never a DISPLAY.
 
-sway refuses to run as root (it drops privileges it should not have and gives up), so as root the
+sway refuses to start as root ("Unable to drop root"), so as root the
 compositor, its bus and the game run as nobody, the account every Debian system has for work
 that owns nothing, in a runtime directory and home the session gives to it and removes at the
 end; the tools that talk to sway (swaymsg, wtype, grim) run as the test, since root may use any
