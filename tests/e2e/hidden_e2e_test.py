@@ -34,6 +34,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import steps, tools, wayland  # noqa: E402
 from support.player import GAME_OVER_TITLE, INFO_TITLE, Player  # noqa: E402
 from support.steps import StepFailed  # noqa: E402
+from support.waiting import WaitUntil  # noqa: E402
 from support.xorg import ICONIC_STATE, NORMAL_STATE, WindowManagerActs, X11Session  # noqa: E402
 
 SETTLE_S = 1.0  # for the last step and the unmap to be handled before counting starts
@@ -162,12 +163,8 @@ class Test:
     def DemoSteps(self, what):
         """The demo draws: the window's pixels change between shots."""
         first = self.display.Pixels()
-        deadline = time.monotonic() + RESUME_TIMEOUT_S
-        while self.display.Pixels() == first:
-            self.display.CheckAlive()
-            if time.monotonic() > deadline:
-                raise StepFailed(f"the demo did not step within {RESUME_TIMEOUT_S} s {what}")
-            time.sleep(0.05)
+        WaitUntil(f"the demo to step {what}", lambda: self.display.Pixels() != first,
+                  RESUME_TIMEOUT_S, 0.05, self.display.CheckAlive)
 
     def AsleepOffScreen(self, after):
         for way in self.display.ways:

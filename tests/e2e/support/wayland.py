@@ -31,6 +31,7 @@ from . import children, tools
 from .picture import Picture
 from .session import PrivateSession
 from .steps import StepFailed
+from .waiting import WaitUntil
 
 RUN_AS = "nobody"
 SERVER_START_S = 30
@@ -147,6 +148,11 @@ class WaylandSession(PrivateSession):
     def ScreenShot(self):
         return None
 
+    def _CheckRunning(self, child, name):
+        if child.poll() is not None:
+            raise StepFailed(f"{name} exited with status {child.returncode} "
+                             f"(see {self.tmp}/{name}.log)")
+
     def CloseDisplay(self):
         for child in reversed(self.server or []):
             children.Stop(child)
@@ -188,22 +194,18 @@ class SwaySession(WaylandSession):
                           {"WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
                            "WLR_LIBINPUT_NO_DEVICES": "1"})
         self.server = [sway]
-        deadline = time.monotonic() + SERVER_START_S
-        while True:
-            if sway.poll() is not None:
-                raise StepFailed(f"sway exited with status {sway.returncode} "
-                                 f"(see {self.tmp}/sway.log)")
+
+        def Answers():
             names = os.listdir(self.runtime_dir)
             sockets = [n for n in names if n.startswith("sway-ipc.")]
             displays = [n for n in names if re.fullmatch(r"wayland-\d+", n)]
             if sockets and displays:
                 self.ipc = os.path.join(self.runtime_dir, sockets[0])
                 self.display = displays[0]
-                if self._Answers():
-                    break
-            if time.monotonic() > deadline:
-                raise StepFailed(f"sway did not answer within {SERVER_START_S} s")
-            time.sleep(0.05)
+                return self._Answers()
+            return False
+        WaitUntil("sway to answer", Answers, SERVER_START_S, 0.05,
+                  lambda: self._CheckRunning(sway, "sway"))
         # Without input devices the seat has a keyboard only while a virtual one exists. Each
         # wtype brings its own and takes it away on leaving: the game then gets its keyboard
         # after the first key has gone by and loses that key. One wtype that only waits keeps a
@@ -214,14 +216,10 @@ class SwaySession(WaylandSession):
                                 stderr=self.Log("wtype.log"), stdin=subprocess.DEVNULL)
         self.server.append(holder)
         self.holder = holder
-        while not any(device.get("type") == "keyboard"
-                      for device in json.loads(self.Msg("-t", "get_inputs"))):
-            if holder.poll() is not None:
-                raise StepFailed(f"wtype exited with status {holder.returncode} "
-                                 f"(see {self.tmp}/wtype.log)")
-            if time.monotonic() > deadline:
-                raise StepFailed(f"no keyboard on sway's seat within {SERVER_START_S} s")
-            time.sleep(0.02)
+        WaitUntil("a keyboard on sway's seat",
+                  lambda: any(device.get("type") == "keyboard"
+                              for device in json.loads(self.Msg("-t", "get_inputs"))),
+                  SERVER_START_S, alive=lambda: self._CheckRunning(holder, "wtype"))
         return self.display
 
     def _Answers(self):
@@ -264,15 +262,11 @@ class SwaySession(WaylandSession):
         """Focuses the window, and waits until it shows more than one colour: a window sway
         lists may not have been drawn on its output yet."""
         self.Command(f"[con_id={window}] focus")
-        deadline = time.monotonic() + SERVER_START_S
-        while True:
+
+        def Drawn():
             shot = self.Shot(window)
-            if any(row != shot.rows[0] for row in shot.rows) or len(set(shot.rows[0])) > 3:
-                return
-            if time.monotonic() > deadline:
-                raise StepFailed(f"window {window} still shows one colour after "
-                                 f"{SERVER_START_S} s")
-            time.sleep(0.02)
+            return any(row != shot.rows[0] for row in shot.rows) or len(set(shot.rows[0])) > 3
+        WaitUntil(f"window {window} to show more than one colour", Drawn, SERVER_START_S)
 
     def Keys(self, *keys, delay_ms=15):
         """Key presses by their X keysym names, with xdotool's "ctrl+n" chords, typed by wtype
@@ -342,15 +336,10 @@ class MutterSession(WaylandSession):
                              MUTTER_DISPLAY], self.Log("mutter.log"))
         self.server = [mutter]
         self.connection = dbus.bus.BusConnection(self.bus_address)
-        deadline = time.monotonic() + SERVER_START_S
-        while not (self.connection.name_has_owner("org.gnome.Mutter.RemoteDesktop")
-                   and os.path.exists(os.path.join(self.runtime_dir, MUTTER_DISPLAY))):
-            if mutter.poll() is not None:
-                raise StepFailed(f"mutter exited with status {mutter.returncode} "
-                                 f"(see {self.tmp}/mutter.log)")
-            if time.monotonic() > deadline:
-                raise StepFailed(f"mutter did not answer within {SERVER_START_S} s")
-            time.sleep(0.05)
+        WaitUntil("mutter to answer",
+                  lambda: self.connection.name_has_owner("org.gnome.Mutter.RemoteDesktop")
+                  and os.path.exists(os.path.join(self.runtime_dir, MUTTER_DISPLAY)),
+                  SERVER_START_S, 0.05, lambda: self._CheckRunning(mutter, "mutter"))
         self.display = MUTTER_DISPLAY
         name = "org.gnome.Mutter.RemoteDesktop"
         desktop = dbus.Interface(
@@ -381,12 +370,9 @@ class MutterSession(WaylandSession):
         """mutter hands the keyboard to a new window with the first input event after it has
         shown: a lone Shift brings the focus to the game without a key the game acts on."""
         protocol = self.Protocol()
-        deadline = time.monotonic() + SERVER_START_S
-        while not self.Protocol().focused:
-            self.Keys("shift", delay_ms=0)
-            if time.monotonic() > deadline:
-                raise StepFailed(f"the game never got the keyboard (window {window})")
-            time.sleep(0.05)
+        WaitUntil(f"the game to get the keyboard (window {window})",
+                  lambda: self.Protocol().focused or self.Keys("shift", delay_ms=0),
+                  SERVER_START_S, 0.05)
         return protocol
 
     def _Key(self, keysym, pressed):
