@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # How often, and how fast, the game ends on a Wayland compositor's close request (and on SIGTERM
-# with --sigterm): RUNS runs of every state of the close table under headless sway and mutter,
-# and one table per compositor (state, way, compositor, runs, hangs, failed, median and max exit
-# time in ms). A hang is a game still running 5 s after the request. JOBS states run at once,
-# each in a compositor of its own: quicker, but the machine is then busier than in the test.
+# with --sigterm): RUNS runs (at least 50 for the figure) of every state of the close table under
+# headless sway and mutter, and one table (state, way, compositor, runs, hangs, failed, runs
+# slower than 0.5 s, median and max exit time in ms). The tests only bound an exit by its hang
+# (5 s); the half second is this figure's. JOBS states run at once, each in a compositor of its
+# own: quicker, but the machine is then busier, which the times show.
 #
 #   bench/wayland_close.sh GAME [--runs N] [--jobs N] [--sigterm] [--compositors "sway mutter"]
 #                              [--states "demo,running,..."]
@@ -64,8 +65,8 @@ done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 
-printf '%-14s %-14s %-10s %4s %5s %6s %10s %9s %7s\n' \
-  state way compositor runs hangs failed "not set up" "median ms" "max ms"
+printf '%-14s %-16s %-7s %4s %5s %6s %10s %7s %9s %7s\n' \
+  state way session runs hangs failed "not set up" "> 0.5 s" "median ms" "max ms"
 for log in "$out"/*.log; do
   # The rows of each state's table; a state that could not run at all says why.
   sed -n '/^state  /,$p' "$log" | grep -v -e '^state  ' -e 'runs failed' ||

@@ -236,7 +236,7 @@ def Run(who, session, cases, game_path, repeats=1, artifacts=None, table=False):
     finally:
         session.Close()
     if table:
-        PrintTable(who, rows)
+        PrintTable(session.name, rows)
     if failures:
         print(f"{who}: {len(failures)} of {number} runs failed: {', '.join(failures)}",
               file=sys.stderr)
@@ -255,11 +255,11 @@ def Keep(case, artifacts, who, number):
             print(f"{who}: | {line}", flush=True)
 
 
-TABLE_HEADER = (f"{'state':<14} {'way':<14} {'session':<10} {'runs':>4} {'hangs':>5} "
+TABLE_HEADER = (f"{'state':<14} {'way':<16} {'session':<7} {'runs':>4} {'hangs':>5} "
                 f"{'failed':>6} {'not set up':>10} {'> 0.5 s':>7} {'median ms':>9} {'max ms':>7}")
 
 
-def PrintTable(who, rows):
+def PrintTable(session_name, rows):
     """One row per case: the runs that reached the state, how many of them hung, how many
     failed (hung or another status), how many never reached the state (counted apart, they say
     nothing about the end), how many took longer than half a second (a row flash's own time
@@ -268,5 +268,6 @@ def PrintTable(who, rows):
     for (state, way), (runs, hangs, bad, unset, slow, times) in rows.items():
         median = f"{statistics.median(times) * 1000:.0f}" if times else "-"
         longest = f"{max(times) * 1000:.0f}" if times else "-"
-        print(f"{state:<14} {way[:14]:<14} {who.split('-')[-1]:<10} {runs:>4} {hangs:>5} "
+        # A way that sends more than one thing goes by its first ("WM_TAKE_FOCUS").
+        print(f"{state:<14} {way.split(',')[0]:<16} {session_name:<7} {runs:>4} {hangs:>5} "
               f"{bad:>6} {unset:>10} {slow:>7} {median:>9} {longest:>7}", flush=True)

@@ -68,6 +68,7 @@ class PrivateSession:
     Wayland) adds its server and the calls on windows; see the package's docstring."""
 
     platform = None  # the QT_QPA_PLATFORM value of the display session
+    name = None  # what a table calls it: x11, sway, mutter
     window_poll_s = 0.05  # how often WaitForWindow asks the display session's Windows
 
     def __init__(self, artifacts=None):

@@ -175,6 +175,7 @@ focus_follows_mouse no
 
 
 class SwaySession(WaylandSession):
+    name = "sway"
     unprivileged = True
     TOOLS = SWAY_TOOLS
 
@@ -319,6 +320,7 @@ MUTTER_DISPLAY = "wayland-quenda"
 
 
 class MutterSession(WaylandSession):
+    name = "mutter"
     TOOLS = MUTTER_TOOLS
     MODULES = MUTTER_MODULES
 

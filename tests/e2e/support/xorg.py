@@ -102,6 +102,7 @@ def _RecordXError(_display, error):
 
 class X11Session(PrivateSession):
     platform = "xcb"
+    name = "x11"
 
     def __init__(self, artifacts=None, screen="800x600x24"):
         super().__init__(artifacts)
