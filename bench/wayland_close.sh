@@ -13,6 +13,8 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=bench/close_table.sh
+source "$here/close_table.sh"
 test_script="$here/../tests/e2e/wayland_close_e2e_test.py"
 usage="usage: wayland_close.sh GAME [--runs N] [--jobs N] [--sigterm] [--compositors LIST]"
 usage+=" [--states LIST]"
@@ -65,15 +67,5 @@ done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 
-printf '%-14s %-16s %-7s %4s %5s %6s %10s %7s %9s %7s\n' \
-  state way session runs hangs failed "not set up" "> 0.5 s" "median ms" "max ms"
-for log in "$out"/*.log; do
-  # The rows of each state's table; a state that could not run at all says why.
-  sed -n '/^state  /,$p' "$log" | grep -v -e '^state  ' -e 'runs failed' ||
-    { echo "wayland_close: $(basename "$log"):"; tail -3 "$log"; }
-done
-# What went wrong, counted: hangs, other statuses, and the steps that did not reach a state.
-failed="$(cat "$out"/*.log | grep ': FAILED ' | sed -e 's/, run [0-9]*:/:/' \
-  -e 's/, [0-9]* ms.*//' -e 's/[0-9.]* s;.*//' | sort | uniq -c || true)"
-[ -z "$failed" ] || { echo; echo "failed runs, counted:"; echo "$failed"; }
+print_close_table wayland_close "$out"
 exit $status
