@@ -446,7 +446,8 @@ class ProtocolLog:
     made by xdg_surface.get_toplevel, titled by set_title and gone with destroy (Qt destroys it
     when it hides the window); the keyboard is the game's between enter and leave; closes counts
     the close requests each toplevel got and closed_at when it got the latest (on the
-    time.monotonic() clock), keys the key presses, frames the surface commits."""
+    time.monotonic() clock), keys the key presses, frames the surface commits and drawn_at when
+    the latest went."""
     SURFACE = re.compile(r"get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)")
     NEW = re.compile(r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)")
     TITLE = re.compile(r'xdg_toplevel@(\d+)\.set_title\("(.*)"\)')
@@ -455,7 +456,7 @@ class ProtocolLog:
     LEAVE = re.compile(r"wl_keyboard@\d+\.leave\(")
     CLOSE = re.compile(r"^\[\s*(\d+)\.(\d+)\] xdg_toplevel@(\d+)\.close\(\)")
     KEY = re.compile(r"wl_keyboard@\d+\.key\(\d+, \d+, \d+, 1\)")
-    COMMIT = re.compile(r"-> wl_surface@\d+\.commit\(\)")
+    COMMIT = re.compile(r"^\[\s*(\d+)\.(\d+)\]  -> wl_surface@\d+\.commit\(\)")
 
     def __init__(self, path):
         self.path = path
@@ -468,6 +469,7 @@ class ProtocolLog:
         self.closed_at = {}  # toplevel: when it received the latest
         self.keys = 0
         self.frames = 0
+        self.drawn_at = None  # when the latest frame was committed
         self._surfaces = {}  # xdg_surface: wl_surface
         self._toplevel_surfaces = {}  # wl_surface: toplevel
 
@@ -500,8 +502,9 @@ class ProtocolLog:
                 self.focus = None
             elif self.KEY.search(line):
                 self.keys += 1
-            elif self.COMMIT.search(line):
+            elif (match := self.COMMIT.search(line)):
                 self.frames += 1
+                self.drawn_at = Monotonic(int(match[1]) * 1000 + int(match[2]))
         return self
 
 

@@ -3,12 +3,16 @@
 only from the game's own Wayland traffic (wayland.ProtocolLog), so instead of reading the screen
 it waits until the game has had its keys and drawn a frame after them. Enough to reach every
 state of the close table but a row flash, which needs the board to steer by."""
+import time
 
 from .board import COLUMNS, ROWS
 from .player import (BOX_TIMEOUT_S, FALL_INTERVAL_S, GAME_OVER_TIMEOUT_S, GAME_OVER_TITLE,
                      POLL_TIMEOUT_S, START_TIMEOUT_S, WINDOW_TITLE, Player)
 from .steps import StepFailed
 from .waiting import WaitUntil
+
+# Fewer than half a tick (700 ms) and many display frames: the demo has stopped, a game runs.
+DEMO_STOPPED_S = 0.3
 
 
 class BlindPlayer(Player):
