@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # How often, and how fast, the game ends on a Wayland compositor's close request (and on SIGTERM
-# with --sigterm): RUNS runs of every state of the close table under headless sway and mutter,
-# and one table per compositor (state, way, compositor, runs, hangs, failed, median and max exit
-# time in ms). A hang is a game still running 5 s after the request. JOBS states run at once,
-# each in a compositor of its own: quicker, but the machine is then busier than in the test.
+# with --sigterm): RUNS runs (at least 50 for the figure) of every state of the close table under
+# headless sway and mutter, and one table (state, way, compositor, runs, hangs, failed, runs
+# slower than 0.5 s, median and max exit time in ms). The tests only bound an exit by its hang
+# (5 s); the half second is this figure's. JOBS states run at once, each in a compositor of its
+# own: quicker, but the machine is then busier, which the times show.
 #
 #   bench/wayland_close.sh GAME [--runs N] [--jobs N] [--sigterm] [--compositors "sway mutter"]
 #                              [--states "demo,running,..."]
@@ -12,6 +13,8 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=bench/close_table.sh
+source "$here/close_table.sh"
 test_script="$here/../tests/e2e/wayland_close_e2e_test.py"
 usage="usage: wayland_close.sh GAME [--runs N] [--jobs N] [--sigterm] [--compositors LIST]"
 usage+=" [--states LIST]"
@@ -64,15 +67,5 @@ done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 
-printf '%-14s %-14s %-10s %4s %5s %6s %10s %9s %7s\n' \
-  state way compositor runs hangs failed "not set up" "median ms" "max ms"
-for log in "$out"/*.log; do
-  # The rows of each state's table; a state that could not run at all says why.
-  sed -n '/^state  /,$p' "$log" | grep -v -e '^state  ' -e 'runs failed' ||
-    { echo "wayland_close: $(basename "$log"):"; tail -3 "$log"; }
-done
-# What went wrong, counted: hangs, other statuses, and the steps that did not reach a state.
-failed="$(cat "$out"/*.log | grep ': FAILED ' | sed -e 's/, run [0-9]*:/:/' \
-  -e 's/, [0-9]* ms.*//' -e 's/[0-9.]* s;.*//' | sort | uniq -c || true)"
-[ -z "$failed" ] || { echo; echo "failed runs, counted:"; echo "$failed"; }
+print_close_table wayland_close "$out"
 exit $status

@@ -146,7 +146,7 @@ def DemoSteps(window):
         def Take():
             subprocess.run(["xwd", "-silent", "-id", str(window), "-out", dump], env=env,
                            check=True, timeout=20)
-            return Picture.FromXwd(dump)
+            return Picture.Read(dump)
         playfield = Playfield.Find(Take())
         if playfield is None:
             sys.exit("x_probe: no drawn playfield in the window")

@@ -8,13 +8,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --test
 jobs=${JOBS:-$(nproc)}
+# The end-to-end tests spend most of their time waiting on the game's ticks (a piece takes two to
+# lock), each on a display of its own, so twice as many tests as cores run at once.
+test_jobs=${TEST_JOBS:-$((jobs * 2))}
 # Here the display tools are installed, so the display tests must run, not skip.
 export QUENDA_REQUIRE_DISPLAY_TESTS=1
 for preset in debug asan; do
   echo "== $preset =="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs" --output-on-failure
+  ctest --preset "$preset" -j "$test_jobs" --output-on-failure
 done
 echo "== release (build only) =="
 cmake --preset release >/dev/null

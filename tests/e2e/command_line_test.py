@@ -21,7 +21,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from support import steps  # noqa: E402
+from support import steps, tools  # noqa: E402
 from support.player import START_TIMEOUT_S, WINDOW_TITLE  # noqa: E402
 from support.session import PrivateSession  # noqa: E402
 from support.steps import StepFailed  # noqa: E402
@@ -95,9 +95,9 @@ def WithoutDisplay(game):
 
 
 def OnDisplay(game):
-    missing = steps.MissingTools("command-line", ("Xvfb", "xdotool", "dbus-daemon"))
+    missing = tools.Missing(("Xvfb", "xdotool", "dbus-daemon"))
     if missing is not None:
-        return missing
+        return steps.SkipOrFail("command-line", missing)
     steps.OnSignals()
     with X11Session() as session:
         try:

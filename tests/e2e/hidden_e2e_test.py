@@ -31,9 +31,10 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from support import steps, wayland  # noqa: E402
+from support import steps, tools, wayland  # noqa: E402
 from support.player import GAME_OVER_TITLE, INFO_TITLE, Player  # noqa: E402
 from support.steps import StepFailed  # noqa: E402
+from support.waiting import WaitUntil  # noqa: E402
 from support.xorg import ICONIC_STATE, NORMAL_STATE, WindowManagerActs, X11Session  # noqa: E402
 
 SETTLE_S = 1.0  # for the last step and the unmap to be handled before counting starts
@@ -162,12 +163,8 @@ class Test:
     def DemoSteps(self, what):
         """The demo draws: the window's pixels change between shots."""
         first = self.display.Pixels()
-        deadline = time.monotonic() + RESUME_TIMEOUT_S
-        while self.display.Pixels() == first:
-            self.display.CheckAlive()
-            if time.monotonic() > deadline:
-                raise StepFailed(f"the demo did not step within {RESUME_TIMEOUT_S} s {what}")
-            time.sleep(0.05)
+        WaitUntil(f"the demo to step {what}", lambda: self.display.Pixels() != first,
+                  RESUME_TIMEOUT_S, 0.05, self.display.CheckAlive)
 
     def AsleepOffScreen(self, after):
         for way in self.display.ways:
@@ -234,19 +231,15 @@ class Test:
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--compositor", choices=("sway",))
-    known, _ = parser.parse_known_args()
-    tools = () if known.compositor == "sway" else steps.X11_TOOLS
-    args, status = steps.Prepare("hidden-e2e", parser, tools)
+    args, status = steps.Prepare(
+        "hidden-e2e", parser,
+        lambda args: wayland.SwaySession.TOOLS if args.compositor else steps.X11_TOOLS)
     if args is None:
         return status
-    if args.compositor:
-        missing = wayland.SwaySession.Missing()
-        if missing:
-            return steps.Unavailable("hidden-e2e", missing)
     try:
         display = SwayDisplay(args.artifacts) if args.compositor else X11Display(args.artifacts)
-    except wayland.Unavailable as reason:
-        return steps.Unavailable("hidden-e2e", str(reason))
+    except tools.Unavailable as reason:
+        return steps.SkipOrFail("hidden-e2e", str(reason))
     test = Test(display, args.game)
     try:
         return steps.RunSteps(test.Steps(), None, display.SaveShots, who="hidden-e2e")

@@ -90,7 +90,7 @@ class WatchedFlash(Flash):
         if order[0] != wanted[0]:
             return
         # While the first bar shows, everything but its row shows the board before removal.
-        shot = Picture.FromXwd(self.flash_shot)
+        shot = Picture.Read(self.flash_shot)
         shot.Save(os.path.join(self.session.artifacts, "e2e-row-flash.png"))
         row = self.flash_rows[0]
         cells = {c: k for c, k in self.player.Cells(shot).items() if c[1] != row}

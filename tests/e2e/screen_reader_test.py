@@ -11,13 +11,13 @@ Skipped (exit 77) where the AT-SPI bindings or the display tools are missing.
 """
 import os
 import sys
-import time
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import steps  # noqa: E402
 from support.player import WINDOW_TITLE  # noqa: E402
 from support.steps import StepFailed  # noqa: E402
+from support.waiting import WaitUntil  # noqa: E402
 from support.xorg import X11Session  # noqa: E402
 
 DEMO = "Demo: coloured drops fall while no game runs"
@@ -26,16 +26,7 @@ TREE_TIMEOUT_S = 20
 
 
 def WaitFor(what, find, seconds=TREE_TIMEOUT_S, game=None):
-    deadline = time.monotonic() + seconds
-    while True:
-        found = find()
-        if found:
-            return found
-        if game is not None:
-            game.CheckAlive()
-        if time.monotonic() > deadline:
-            raise StepFailed(f"timed out waiting for {what}")
-        time.sleep(0.1)
+    return WaitUntil(what, find, seconds, 0.1, game and game.CheckAlive)
 
 
 def Walk(node):
@@ -128,7 +119,7 @@ def main():
         import gi
         gi.require_version("Atspi", "2.0")
     except (ImportError, ValueError) as missing:
-        return steps.Unavailable("screen-reader",
+        return steps.SkipOrFail("screen-reader",
                                  f"no AT-SPI bindings ({missing}); python3-pyatspi has them")
     args, status = steps.Prepare("screen-reader", tools=steps.X11_TOOLS)
     if args is None:

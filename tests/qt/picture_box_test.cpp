@@ -46,6 +46,34 @@ class PictureBoxTest : public ::testing::Test {
     widget_->installEventFilter(&counter_);
   }
 
+  // Waits until the screen shows the whole buffer and two frames have gone by without a paint:
+  // no frame's paint is pending then, and the next change follows an idle frame, however
+  // loaded the machine is.
+  void WaitUntilIdle() {
+    const auto buffer_shown = [&] {
+      const QImage shown = OnScreen();
+      for (int y = 0; y < picture_.Buffer().Height(); ++y)
+        for (int x = 0; x < picture_.Buffer().Width(); ++x)
+          if (shown.pixel(x + 2, y + 2) != ToQRgb(picture_.Buffer().At(x, y))) return false;
+      return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const qint64 last = counter_.at.empty() ? 0 : counter_.at.back();
+          return counter_.clock.nsecsElapsed() - last >= 2 * kFrameNs && buffer_shown();
+        },
+        5000))
+        << "the picture box never came to rest";
+  }
+
+  // Whether a paint comes within the next frames frames: the one wait that must run out.
+  bool PaintsWithinFrames(int frames) {
+    const int before = counter_.paints;
+    return QTest::qWaitFor([&] { return counter_.paints > before; }, frames * kTimerResolutionMs);
+  }
+
+  static constexpr qint64 kFrameNs = kTimerResolutionMs * 1'000'000LL;
+
   // What the window system holds for the window now, without running the event loop.
   QImage OnScreen() const {
     const QPoint at = widget_->mapTo(main_.Window(), QPoint(0, 0));
@@ -94,28 +122,27 @@ TEST_F(PictureBoxTest, ShowsTheBufferAtTwoTwoInsideASunkenTwoPixelBorder) {
 }
 
 TEST_F(PictureBoxTest, ABurstOfDrawingPaintsOnceAFrameButRefreshPaintsAtOnce) {
-  QTest::qWait(40);
+  WaitUntilIdle();
   counter_.paints = 0;
   for (int i = 0; i < 1000; ++i) picture_.Box(0, 0, 11, 7, i % 2 == 0 ? kRed : kBlue);
   EXPECT_EQ(counter_.paints, 0) << "drawing painted before the handler returned";
   EXPECT_NE(OnScreen().pixel(5, 5), ToQRgb(kBlue));
-  QTest::qWait(60);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return OnScreen().pixel(5, 5) == ToQRgb(kBlue); }, 5000))
+      << "the burst's last change never reached the screen";
   EXPECT_GE(counter_.paints, 1);
   EXPECT_LE(counter_.paints, 2);
-  EXPECT_EQ(OnScreen().pixel(5, 5), ToQRgb(kBlue));
 
   counter_.paints = 0;
   picture_.Box(0, 0, 11, 7, kGreen);
   picture_.Refresh();
   EXPECT_EQ(counter_.paints, 1);
   EXPECT_EQ(OnScreen().pixel(5, 5), ToQRgb(kGreen)) << "Refresh left the screen behind";
-  QTest::qWait(40);
-  EXPECT_EQ(counter_.paints, 1) << "a frame paint was still pending after Refresh";
+  EXPECT_FALSE(PaintsWithinFrames(3)) << "a frame paint was still pending after Refresh";
 }
 
 // Posted events are what the loop delivers before it next sleeps; no timer runs in between.
 TEST_F(PictureBoxTest, ATimersChangesArePaintedAtMostOnceAFrame) {
-  QTest::qWait(40);
+  WaitUntilIdle();
   counter_.paints = 0;
   counter_.at.clear();
   {
@@ -174,7 +201,7 @@ TEST_F(PictureBoxTest, AKeysChangeIsNeverHeldBackByTheFrame) {
         },
         Qt::QueuedConnection);
   });
-  QTest::qWait(40);
+  WaitUntilIdle();
   counter_.paints = 0;
   timer->SetEnabled(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 5000));
@@ -187,7 +214,7 @@ TEST_F(PictureBoxTest, AKeysChangeIsNeverHeldBackByTheFrame) {
 // Only what changed is painted, and the rest of the screen keeps what it showed.
 TEST_F(PictureBoxTest, AFramePaintsOnlyTheChangedPartOfTheBuffer) {
   picture_.Box(0, 0, 11, 7, kRed);
-  QTest::qWait(40);
+  WaitUntilIdle();
   QRect painted;
   struct RectSpy : QObject {
     QRect* into;
@@ -215,7 +242,7 @@ TEST_F(PictureBoxTest, AFramePaintsOnlyTheChangedPartOfTheBuffer) {
 // frame has not shown yet: it shows them all, not only those inside the exposed part.
 TEST_F(PictureBoxTest, APartialPaintStillBringsTheWholeChangeToTheScreen) {
   picture_.Box(0, 0, 11, 7, kRed);
-  QTest::qWait(40);
+  WaitUntilIdle();
   picture_.Box(0, 0, 0, 0, kBlue);
   picture_.Box(11, 7, 11, 7, kBlue);
   widget_->repaint(QRect(2, 2, 1, 1));

@@ -1,37 +1,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """A row flash watched on the screen: where its bars are due once a row is full, and window
-dumps grabbed as fast as xwd allows and read only where asked."""
+shots grabbed as fast as the session's shot tool allows."""
 import os
-import struct
 import time
 
 from .board import CELL_PIXELS, CYAN, PLAYFIELD_FRAME, ROWS, YELLOW
-from .steps import StepFailed
+from .picture import Picture
+from .waiting import WaitUntil
 
 FLASH_MS = 150  # three bars of 50 ms per full row
 BAR_LEFT, BAR_RIGHT = 3, 77  # the fifteen cells of a row, in drawing pixels
-
-
-class Frame:
-    """One xwd dump read only where asked: fast enough to sort hundreds of frames."""
-
-    def __init__(self, path, started, ended):
-        self.started, self.ended = started, ended
-        data = open(path, "rb").read()
-        fields = struct.unpack(">25I", data[:100])
-        self.width, self.height = fields[4], fields[5]
-        self.endian = "little" if fields[7] == 0 else "big"
-        self.step = fields[11] // 8
-        self.line = fields[12]
-        self.masks = fields[14:17]
-        self.shifts = [(m & -m).bit_length() - 1 for m in self.masks]
-        self.offset = fields[0] + fields[19] * 12
-        self.data = data
-
-    def Pixel(self, x, y):
-        at = self.offset + y * self.line + x * self.step
-        value = int.from_bytes(self.data[at:at + self.step], self.endian)
-        return tuple(((value & m) >> s) & 0xFF for m, s in zip(self.masks, self.shifts))
 
 
 def Removed(board, full):
@@ -60,9 +38,11 @@ class Flash:
         self.before = board
 
     def Grab(self, path):
+        """A shot of the game window, with when its grab started and ended."""
         started = time.monotonic()
-        self.session.ShotFile(self.player.window, path)
-        return Frame(path, started, time.monotonic())
+        frame = Picture.Read(self.session.ShotFile(self.player.window, path))
+        frame.started, frame.ended = started, time.monotonic()
+        return frame
 
     def BarIn(self, frame):
         """The row and colour of a bar over a whole row where a flash is due, or None."""
@@ -84,9 +64,7 @@ class Flash:
 
     def WaitForBar(self, timeout):
         """Grabs until the first bar shows; the game is then asleep inside the locking tick."""
-        grab = os.path.join(self.session.tmp, "flash.xwd")
-        deadline = time.monotonic() + timeout
-        while self.BarIn(self.Grab(grab)) is None:
-            self.player.game.CheckAlive()
-            if time.monotonic() > deadline:
-                raise StepFailed(f"no bar over row {self.flash_rows[0]} within {timeout} s")
+        grab = os.path.join(self.session.tmp, "flash.shot")
+        WaitUntil(f"a bar over row {self.flash_rows[0]}",
+                  lambda: self.BarIn(self.Grab(grab)) is not None, timeout, poll_s=0,
+                  alive=self.player.game.CheckAlive)

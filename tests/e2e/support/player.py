@@ -8,6 +8,7 @@ import time
 from .board import (COLUMNS, ROWS, Describe, OrderedCells, PieceOf, Playfield)
 from .steering import FullRows, Steering
 from .steps import StepFailed
+from .waiting import WaitUntil
 
 WINDOW_TITLE = "^Quenda Stapelo$"
 GAME_OVER_TITLE = "^Game Over$"
@@ -42,17 +43,11 @@ class Player:
         self.window = self.session.WaitForWindow(WINDOW_TITLE, START_TIMEOUT_S, self.game)
         self.session.Focus(self.window)
         # A window just mapped may not be drawn yet, on a loaded machine for a while.
-        deadline = time.monotonic() + START_TIMEOUT_S
-        while True:
-            self.playfield = Playfield.Find(self.Take())
-            if self.playfield is not None:
-                return self.game
-            self.game.CheckAlive()
-            if time.monotonic() > deadline:
-                raise StepFailed(f"no 85x160 playfield box in the game window "
-                                 f"({self.last.width}x{self.last.height}) within "
-                                 f"{START_TIMEOUT_S} s")
-            time.sleep(0.05)
+        self.playfield = WaitUntil(
+            lambda: f"an 85x160 playfield box in the game window ({self.last.width}x"
+                    f"{self.last.height})",
+            lambda: Playfield.Find(self.Take()), START_TIMEOUT_S, 0.05, self.game.CheckAlive)
+        return self.game
 
     def Keys(self, *keys, delay_ms=15):
         self.game.CheckAlive()
@@ -62,12 +57,9 @@ class Player:
         return self.session.WaitForWindow(title, timeout, self.game, visible_only)
 
     def WaitUntilGone(self, title, timeout=POLL_TIMEOUT_S, visible_only=True):
-        deadline = time.monotonic() + timeout
-        while self.session.Windows(title, visible_only):
-            self.game.CheckAlive()
-            if time.monotonic() > deadline:
-                raise StepFailed(f"the window titled {title} is still open")
-            time.sleep(0.01)
+        WaitUntil(f"the window titled {title} to close",
+                  lambda: not self.session.Windows(title, visible_only), timeout, 0.01,
+                  self.game.CheckAlive)
 
     # --- the screen --------------------------------------------------------------------------
 
@@ -89,18 +81,15 @@ class Player:
     def Poll(self, what, test, timeout=POLL_TIMEOUT_S):
         """Takes shots until test(shot) gives a result that is not None; fails after timeout
         with the last thing seen."""
-        deadline = time.monotonic() + timeout
-        while True:
+        found = []
+
+        def Test():
             self.game.CheckAlive()
-            shot = self.Take()
-            result = test(shot)
-            if result is not None:
-                return result
-            if time.monotonic() > deadline:
-                raise StepFailed(f"waited {timeout} s for {what}; last seen: "
-                                 f"{Describe(self.Cells(shot))}, status text "
-                                 f"{self.LabelTextWidth(shot)} px wide")
-            time.sleep(0.03)
+            found[:] = [test(self.Take())]
+            return found[0] is not None
+        WaitUntil(lambda: f"{what}; last seen: {Describe(self.Cells())}, status text "
+                          f"{self.LabelTextWidth()} px wide", Test, timeout, 0.03)
+        return found[0]
 
     def PieceNow(self, shot=None):
         piece, problem = PieceOf(self.Cells(shot))
@@ -155,22 +144,22 @@ class Player:
         """Stands each new piece upright and drops it onto one tower in the middle: the pile
         reaches the spawn rows after about ten pieces, and a later piece soon spawns on it.
         Returns the Game Over box's window."""
-        deadline = time.monotonic() + GAME_OVER_TIMEOUT_S
-        before = self.Cells(self.Take())
+        seen = [self.Cells(self.Take())]
         self.DropOnTower(first_kind)
-        while not self.session.Windows(GAME_OVER_TITLE):
-            if time.monotonic() > deadline:
-                raise StepFailed(f"no 'Game Over' box within {GAME_OVER_TIMEOUT_S} s of drops; "
-                                 f"last seen: {Describe(before)}")
-            self.game.CheckAlive()
-            cells = self.Cells(self.Take())
+
+        def Over():
+            if self.session.Windows(GAME_OVER_TITLE):
+                return True
+            before, cells = seen[0], self.Cells(self.Take())
             if len(cells) != len(before):
                 # A new piece adds four cells; removed rows would change the count otherwise.
                 new = {cell: kind for cell, kind in cells.items() if cell not in before}
                 kinds = set(new.values()) if len(cells) == len(before) + 4 else set()
                 self.DropOnTower(kinds.pop() if len(new) == 4 and len(kinds) == 1 else None)
-            before = cells
-            time.sleep(0.03)
+            seen[0] = cells
+            return False
+        WaitUntil(lambda: f"a 'Game Over' box after drops; last seen: {Describe(seen[0])}", Over,
+                  GAME_OVER_TIMEOUT_S, 0.03, self.game.CheckAlive)
         boxes = self.session.Windows(GAME_OVER_TITLE)
         if len(boxes) != 1:
             raise StepFailed(f"{len(boxes)} windows titled 'Game Over' instead of one")

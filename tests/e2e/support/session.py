@@ -15,6 +15,7 @@ import time
 
 from . import children
 from .steps import StepFailed
+from .waiting import WaitUntil
 
 # Variables of the user's desktop that would change how the game starts or draws.
 INHERITED_NOT_WANTED = (
@@ -67,6 +68,7 @@ class PrivateSession:
     Wayland) adds its server and the calls on windows; see the package's docstring."""
 
     platform = None  # the QT_QPA_PLATFORM value of the display session
+    name = None  # what a table calls it: x11, sway, mutter
     window_poll_s = 0.05  # how often WaitForWindow asks the display session's Windows
 
     def __init__(self, artifacts=None):
@@ -77,7 +79,7 @@ class PrivateSession:
         self.bus = None
         self.bus_address = None
         self.games = []
-        self.game_popen = {}  # more Popen arguments for the game (user=, group= ...)
+        self.run_as = {}  # Popen arguments (user=, group=) for the bus and the game
         self._logs = []
 
     # --- the bus -----------------------------------------------------------------------------
@@ -90,7 +92,7 @@ class PrivateSession:
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--nosyslog",
              f"--address=unix:path={self.runtime_dir}/bus", "--print-address=1"],
             stdout=subprocess.PIPE, stderr=self.Log("dbus.log"), stdin=subprocess.DEVNULL,
-            text=True, env=self.Environment())
+            text=True, env=self.Environment(), **self.run_as)
         deadline = time.monotonic() + BUS_TIMEOUT_S
         line = ""
         while not line and time.monotonic() < deadline and self.bus.poll() is None:
@@ -128,7 +130,7 @@ class PrivateSession:
         with open(log_path, "w") as log:
             process = children.Spawn([path, *args], env=self.Environment(env), stdout=log,
                                      stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                     **self.game_popen)
+                                     **self.run_as)
         self.games.append(Game(process, log_path))
         return self.games[-1]
 
@@ -139,16 +141,8 @@ class PrivateSession:
     def WaitForWindow(self, title, timeout, game=None, visible_only=False):
         """The first window with that title (the display session's Windows); fails when the game
         exits or time runs out."""
-        deadline = time.monotonic() + timeout
-        while True:
-            found = self.Windows(title, visible_only)
-            if found:
-                return found[0]
-            if game is not None:
-                game.CheckAlive()
-            if time.monotonic() > deadline:
-                raise StepFailed(f"no window titled {title} within {timeout} s")
-            time.sleep(self.window_poll_s)
+        return WaitUntil(f"a window titled {title}", lambda: self.Windows(title, visible_only),
+                         timeout, self.window_poll_s, game and game.CheckAlive)[0]
 
     def Close(self):
         """Ends the games, the display server and the bus, and removes the folder."""

@@ -3,7 +3,6 @@
 its command line, signals turned into an orderly stop, and running named steps in order."""
 import argparse
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -23,19 +22,11 @@ class Interrupted(Exception):
     pass
 
 
-def Unavailable(who, reason):
+def SkipOrFail(who, reason):
     """The exit code for a test that cannot run here: skipped, since a package build may have no
     display at all, but failed where QUENDA_REQUIRE_DISPLAY_TESTS=1 (our own CI has everything)."""
     print(f"{who}: {reason}", file=sys.stderr)
     return 1 if os.environ.get("QUENDA_REQUIRE_DISPLAY_TESTS") == "1" else SKIPPED
-
-
-def MissingTools(who, tools=X11_TOOLS):
-    """None when every tool is on the PATH, else the exit code of Unavailable."""
-    for tool in tools:
-        if shutil.which(tool) is None:
-            return Unavailable(who, f"{tool} is missing; scripts/setup.sh installs it")
-    return None
 
 
 def OnSignals(signals=(signal.SIGTERM, signal.SIGINT, signal.SIGHUP)):
@@ -48,18 +39,22 @@ def OnSignals(signals=(signal.SIGTERM, signal.SIGINT, signal.SIGHUP)):
         signal.signal(number, Raise)
 
 
-def Prepare(who, parser=None, tools=X11_TOOLS):
+def Prepare(who, parser=None, tools=X11_TOOLS, modules=()):
     """The start of every end-to-end test: reads GAME and --artifacts (and whatever else the
-    parser was given), applies the skip-or-fail rule, makes the artifacts folder and installs the
-    signal handlers. Returns (args, None), or (None, exit code) when the test cannot run here."""
+    parser was given), applies the skip-or-fail rule to the tools and Python modules it needs,
+    makes the artifacts folder and installs the signal handlers. Returns (args, None), or (None,
+    exit code) when the test cannot run here. tools and modules may be functions of the parsed
+    arguments."""
+    from .tools import Missing  # tools.py raises this module's StepFailed
     parser = parser or argparse.ArgumentParser()
     parser.add_argument("game")
     parser.add_argument("--artifacts", default=os.getcwd())
     args = parser.parse_args()
     args.game = os.path.abspath(args.game)
-    missing = MissingTools(who, tools)
+    missing = Missing(tools(args) if callable(tools) else tools,
+                      modules(args) if callable(modules) else modules)
     if missing is not None:
-        return None, missing
+        return None, SkipOrFail(who, missing)
     if not os.access(args.game, os.X_OK):
         print(f"{who}: no game binary at {args.game}", file=sys.stderr)
         return None, 1

@@ -6,10 +6,11 @@ Each runs in the session's private runtime directory with the session's private 
 test, and the game gets WAYLAND_DISPLAY, XDG_RUNTIME_DIR, QT_QPA_PLATFORM=wayland and the bus
 from here, never a DISPLAY.
 
-sway refuses to run as root, so as root the compositor, its bus and the game run as an
-unprivileged user made for the purpose (quenda-e2e, made once and kept), in a runtime directory
-that user owns; the tools that talk to sway (swaymsg, wtype, grim) run as the test, since root
-may use any socket. Where no such user is possible the session raises Unavailable.
+sway refuses to start as root ("Unable to drop root"), so as root the
+compositor, its bus and the game run as nobody, the account every Debian system has for work
+that owns nothing, in a runtime directory and home the session gives to it and removes at the
+end; the tools that talk to sway (swaymsg, wtype, grim) run as the test, since root may use any
+socket. Where nobody cannot be had the session raises tools.Unavailable.
 
 mutter runs as whoever runs the test. Its keys come through its remote-desktop D-Bus interface
 from one connection kept for the whole session, since a remote-desktop session ends when its
@@ -26,12 +27,13 @@ import shutil
 import subprocess
 import time
 
-from . import children
+from . import children, tools
 from .picture import Picture
 from .session import PrivateSession
 from .steps import StepFailed
+from .waiting import WaitUntil
 
-TEST_USER = "quenda-e2e"
+RUN_AS = "nobody"
 SERVER_START_S = 30
 COMMAND_TIMEOUT_S = 30
 SWAY_TOOLS = ("sway", "swaymsg", "wtype", "grim", "dbus-daemon")
@@ -39,54 +41,27 @@ MUTTER_TOOLS = ("mutter", "dbus-daemon")
 MUTTER_MODULES = ("dbus",)  # python3-dbus, for the remote-desktop session
 
 
-class Unavailable(Exception):
-    """This compositor cannot run here (no unprivileged user possible, say): a skip."""
-
-
-def MissingModule(modules):
-    for module in modules:
-        try:
-            __import__(module)
-        except ImportError:
-            return module
-    return None
-
-
 class _User:
-    """Who the compositor and the game run as: this process's user, or for root the test user.
-    popen holds the Popen arguments that switch to it."""
+    """Who the compositor and the game run as: this process's user, or for root the account
+    every Debian system has for the purpose, nobody. popen holds the Popen arguments that switch
+    to it; nothing is made on the machine and nothing is left behind."""
 
     def __init__(self, unprivileged):
         self.uid, self.gid = os.getuid(), os.getgid()
         self.popen = {}
         if unprivileged and self.uid == 0:
-            entry = self._TestUser()
+            try:
+                entry = pwd.getpwnam(RUN_AS)
+            except KeyError:
+                raise tools.Unavailable(f"running as root with no user {RUN_AS} to run sway "
+                                        "as") from None
             self.uid, self.gid = entry.pw_uid, entry.pw_gid
             self.popen = dict(user=self.uid, group=self.gid, extra_groups=[])
-
-    @staticmethod
-    def _TestUser():
-        try:
-            entry = pwd.getpwnam(TEST_USER)
-        except KeyError:
-            # A scrubbed PATH may leave out the administrator's folders.
-            useradd = shutil.which("useradd") or shutil.which("useradd", path="/usr/sbin:/sbin")
-            if useradd is None:
-                raise Unavailable("running as root with no useradd to make an unprivileged "
-                                  "user for sway") from None
-            made = subprocess.run([useradd, "--system", "--no-create-home", "--home-dir",
-                                   "/nonexistent", "--shell", "/usr/sbin/nologin", TEST_USER],
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-            if made.returncode not in (0, 9):  # 9: another test made it meanwhile
-                raise Unavailable(f"cannot make the user {TEST_USER}: "
-                                  f"{made.stdout.strip()}") from None
-            entry = pwd.getpwnam(TEST_USER)
-        try:  # a root without the capability to change its user (some containers)
-            subprocess.run(["true"], user=entry.pw_uid, group=entry.pw_gid, extra_groups=[],
-                           check=True, timeout=COMMAND_TIMEOUT_S)
-        except (OSError, subprocess.SubprocessError) as failure:
-            raise Unavailable(f"cannot run a program as {TEST_USER}: {failure}") from None
-        return entry
+            # A root without the capability to change its user (some containers).
+            try:
+                tools.Run("true", **self.popen)
+            except (OSError, StepFailed) as failure:
+                raise tools.Unavailable(f"cannot run a program as {RUN_AS}: {failure}") from None
 
     def Give(self, path, mode):
         if self.popen:
@@ -94,8 +69,7 @@ class _User:
         os.chmod(path, mode)
 
     def CanRun(self, path):
-        return subprocess.run(["test", "-r", path, "-a", "-x", path], timeout=COMMAND_TIMEOUT_S,
-                              **self.popen).returncode == 0
+        return tools.Succeeds("test", "-r", path, "-a", "-x", path, **self.popen)
 
 
 class WaylandSession(PrivateSession):
@@ -117,7 +91,8 @@ class WaylandSession(PrivateSession):
         self.home = os.path.join(self.runtime_dir, "home")
         os.mkdir(self.home)
         self.user.Give(self.home, 0o700)
-        self.game_popen = dict(self.user.popen)  # the game runs as the compositor's user
+        # The bus (which then lets only that user in) and the game run as the compositor's user.
+        self.run_as = dict(self.user.popen)
         self.display = None  # the WAYLAND_DISPLAY name once the compositor runs
         self.server = None
         self._runnable = {}
@@ -125,35 +100,13 @@ class WaylandSession(PrivateSession):
     @classmethod
     def Missing(cls):
         """What this compositor needs and this machine lacks, or None."""
-        for tool in cls.TOOLS:
-            if shutil.which(tool) is None:
-                return f"{tool} is missing; scripts/setup.sh installs it"
-        module = MissingModule(cls.MODULES)
-        if module:
-            return f"the Python module {module} is missing for this Python; scripts/setup.sh " \
-                   "installs it"
-        return None
+        return tools.Missing(cls.TOOLS, cls.MODULES)
 
     def Spawn(self, args, log, env=None):
         """A child that runs as the compositor's user, tied to the test."""
         return children.Spawn(args, env=self.Environment(env), stdout=log,
                               stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                               **self.user.popen)
-
-    def StartBus(self):
-        if self.bus is not None or not self.user.popen:
-            return super().StartBus()
-        # A bus of the compositor's user, which lets only that user in.
-        self.bus = children.Spawn(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--nosyslog",
-             f"--address=unix:path={self.runtime_dir}/bus", "--print-address=1"],
-            stdout=subprocess.PIPE, stderr=self.Log("dbus.log"), stdin=subprocess.DEVNULL,
-            text=True, env=self.Environment(), **self.user.popen)
-        line = self.bus.stdout.readline().strip()
-        if not line:
-            raise StepFailed(f"the private D-Bus session did not start (see {self.tmp}/dbus.log)")
-        self.bus_address = line
-        return line
 
     def Environment(self, extra=None):
         env = super().Environment(extra)
@@ -176,7 +129,7 @@ class WaylandSession(PrivateSession):
                 shutil.copy2(path, runnable)
                 os.chmod(runnable, 0o755)
                 if not self.user.CanRun(runnable):
-                    raise StepFailed(f"the user {TEST_USER} cannot run {runnable}")
+                    raise StepFailed(f"the user {RUN_AS} cannot run {runnable}")
             self._runnable[path] = runnable
         return self._runnable[path]
 
@@ -190,14 +143,15 @@ class WaylandSession(PrivateSession):
         return self.Environment()
 
     def _Run(self, *args, timeout=COMMAND_TIMEOUT_S, check=True):
-        done = subprocess.run(list(args), env=self.ClientEnvironment(), stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, text=True, timeout=timeout)
-        if check and done.returncode != 0:
-            raise StepFailed(f"'{' '.join(args)}' failed: {done.stderr.strip()}")
-        return done.stdout
+        return tools.Run(*args, env=self.ClientEnvironment(), timeout=timeout, check=check)
 
     def ScreenShot(self):
         return None
+
+    def _CheckRunning(self, child, name):
+        if child.poll() is not None:
+            raise StepFailed(f"{name} exited with status {child.returncode} "
+                             f"(see {self.tmp}/{name}.log)")
 
     def CloseDisplay(self):
         for child in reversed(self.server or []):
@@ -221,6 +175,7 @@ focus_follows_mouse no
 
 
 class SwaySession(WaylandSession):
+    name = "sway"
     unprivileged = True
     TOOLS = SWAY_TOOLS
 
@@ -240,22 +195,18 @@ class SwaySession(WaylandSession):
                           {"WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
                            "WLR_LIBINPUT_NO_DEVICES": "1"})
         self.server = [sway]
-        deadline = time.monotonic() + SERVER_START_S
-        while True:
-            if sway.poll() is not None:
-                raise StepFailed(f"sway exited with status {sway.returncode} "
-                                 f"(see {self.tmp}/sway.log)")
+
+        def Answers():
             names = os.listdir(self.runtime_dir)
             sockets = [n for n in names if n.startswith("sway-ipc.")]
             displays = [n for n in names if re.fullmatch(r"wayland-\d+", n)]
             if sockets and displays:
                 self.ipc = os.path.join(self.runtime_dir, sockets[0])
                 self.display = displays[0]
-                if self._Answers():
-                    break
-            if time.monotonic() > deadline:
-                raise StepFailed(f"sway did not answer within {SERVER_START_S} s")
-            time.sleep(0.05)
+                return self._Answers()
+            return False
+        WaitUntil("sway to answer", Answers, SERVER_START_S, 0.05,
+                  lambda: self._CheckRunning(sway, "sway"))
         # Without input devices the seat has a keyboard only while a virtual one exists. Each
         # wtype brings its own and takes it away on leaving: the game then gets its keyboard
         # after the first key has gone by and loses that key. One wtype that only waits keeps a
@@ -266,21 +217,15 @@ class SwaySession(WaylandSession):
                                 stderr=self.Log("wtype.log"), stdin=subprocess.DEVNULL)
         self.server.append(holder)
         self.holder = holder
-        while not any(device.get("type") == "keyboard"
-                      for device in json.loads(self.Msg("-t", "get_inputs"))):
-            if holder.poll() is not None:
-                raise StepFailed(f"wtype exited with status {holder.returncode} "
-                                 f"(see {self.tmp}/wtype.log)")
-            if time.monotonic() > deadline:
-                raise StepFailed(f"no keyboard on sway's seat within {SERVER_START_S} s")
-            time.sleep(0.02)
+        WaitUntil("a keyboard on sway's seat",
+                  lambda: any(device.get("type") == "keyboard"
+                              for device in json.loads(self.Msg("-t", "get_inputs"))),
+                  SERVER_START_S, alive=lambda: self._CheckRunning(holder, "wtype"))
         return self.display
 
     def _Answers(self):
-        done = subprocess.run(["swaymsg", "--socket", self.ipc, "-t", "get_version"],
-                              env=self.ClientEnvironment(), stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, timeout=COMMAND_TIMEOUT_S)
-        return done.returncode == 0
+        return tools.Succeeds("swaymsg", "--socket", self.ipc, "-t", "get_version",
+                              env=self.ClientEnvironment())
 
     def Msg(self, *args):
         return self._Run("swaymsg", "--socket", self.ipc, *args)
@@ -318,15 +263,11 @@ class SwaySession(WaylandSession):
         """Focuses the window, and waits until it shows more than one colour: a window sway
         lists may not have been drawn on its output yet."""
         self.Command(f"[con_id={window}] focus")
-        deadline = time.monotonic() + SERVER_START_S
-        while True:
+
+        def Drawn():
             shot = self.Shot(window)
-            if any(row != shot.rows[0] for row in shot.rows) or len(set(shot.rows[0])) > 3:
-                return
-            if time.monotonic() > deadline:
-                raise StepFailed(f"window {window} still shows one colour after "
-                                 f"{SERVER_START_S} s")
-            time.sleep(0.02)
+            return any(row != shot.rows[0] for row in shot.rows) or len(set(shot.rows[0])) > 3
+        WaitUntil(f"window {window} to show more than one colour", Drawn, SERVER_START_S)
 
     def Keys(self, *keys, delay_ms=15):
         """Key presses by their X keysym names, with xdotool's "ctrl+n" chords, typed by wtype
@@ -357,7 +298,7 @@ class SwaySession(WaylandSession):
         return path
 
     def Shot(self, window):
-        return ReadPpm(self.ShotFile(window, os.path.join(self.tmp, "window.ppm")))
+        return Picture.Read(self.ShotFile(window, os.path.join(self.tmp, "window.ppm")))
 
     def ScreenShot(self):
         if self.display is None:
@@ -367,7 +308,7 @@ class SwaySession(WaylandSession):
             self._Run("grim", "-t", "ppm", path, timeout=20)
         except (StepFailed, subprocess.SubprocessError):
             return None
-        return ReadPpm(path)
+        return Picture.Read(path)
 
 
 # --- mutter -----------------------------------------------------------------------------------
@@ -379,6 +320,7 @@ MUTTER_DISPLAY = "wayland-quenda"
 
 
 class MutterSession(WaylandSession):
+    name = "mutter"
     TOOLS = MUTTER_TOOLS
     MODULES = MUTTER_MODULES
 
@@ -396,15 +338,10 @@ class MutterSession(WaylandSession):
                              MUTTER_DISPLAY], self.Log("mutter.log"))
         self.server = [mutter]
         self.connection = dbus.bus.BusConnection(self.bus_address)
-        deadline = time.monotonic() + SERVER_START_S
-        while not (self.connection.name_has_owner("org.gnome.Mutter.RemoteDesktop")
-                   and os.path.exists(os.path.join(self.runtime_dir, MUTTER_DISPLAY))):
-            if mutter.poll() is not None:
-                raise StepFailed(f"mutter exited with status {mutter.returncode} "
-                                 f"(see {self.tmp}/mutter.log)")
-            if time.monotonic() > deadline:
-                raise StepFailed(f"mutter did not answer within {SERVER_START_S} s")
-            time.sleep(0.05)
+        WaitUntil("mutter to answer",
+                  lambda: self.connection.name_has_owner("org.gnome.Mutter.RemoteDesktop")
+                  and os.path.exists(os.path.join(self.runtime_dir, MUTTER_DISPLAY)),
+                  SERVER_START_S, 0.05, lambda: self._CheckRunning(mutter, "mutter"))
         self.display = MUTTER_DISPLAY
         name = "org.gnome.Mutter.RemoteDesktop"
         desktop = dbus.Interface(
@@ -435,12 +372,9 @@ class MutterSession(WaylandSession):
         """mutter hands the keyboard to a new window with the first input event after it has
         shown: a lone Shift brings the focus to the game without a key the game acts on."""
         protocol = self.Protocol()
-        deadline = time.monotonic() + SERVER_START_S
-        while not self.Protocol().focused:
-            self.Keys("shift", delay_ms=0)
-            if time.monotonic() > deadline:
-                raise StepFailed(f"the game never got the keyboard (window {window})")
-            time.sleep(0.05)
+        WaitUntil(f"the game to get the keyboard (window {window})",
+                  lambda: self.Protocol().focused or self.Keys("shift", delay_ms=0),
+                  SERVER_START_S, 0.05)
         return protocol
 
     def _Key(self, keysym, pressed):
@@ -512,7 +446,8 @@ class ProtocolLog:
     made by xdg_surface.get_toplevel, titled by set_title and gone with destroy (Qt destroys it
     when it hides the window); the keyboard is the game's between enter and leave; closes counts
     the close requests each toplevel got and closed_at when it got the latest (on the
-    time.monotonic() clock), keys the key presses, frames the surface commits."""
+    time.monotonic() clock), keys the key presses, frames the surface commits and drawn_at when
+    the latest went."""
     SURFACE = re.compile(r"get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)")
     NEW = re.compile(r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)")
     TITLE = re.compile(r'xdg_toplevel@(\d+)\.set_title\("(.*)"\)')
@@ -521,7 +456,7 @@ class ProtocolLog:
     LEAVE = re.compile(r"wl_keyboard@\d+\.leave\(")
     CLOSE = re.compile(r"^\[\s*(\d+)\.(\d+)\] xdg_toplevel@(\d+)\.close\(\)")
     KEY = re.compile(r"wl_keyboard@\d+\.key\(\d+, \d+, \d+, 1\)")
-    COMMIT = re.compile(r"-> wl_surface@\d+\.commit\(\)")
+    COMMIT = re.compile(r"^\[\s*(\d+)\.(\d+)\]  -> wl_surface@\d+\.commit\(\)")
 
     def __init__(self, path):
         self.path = path
@@ -534,6 +469,7 @@ class ProtocolLog:
         self.closed_at = {}  # toplevel: when it received the latest
         self.keys = 0
         self.frames = 0
+        self.drawn_at = None  # when the latest frame was committed
         self._surfaces = {}  # xdg_surface: wl_surface
         self._toplevel_surfaces = {}  # wl_surface: toplevel
 
@@ -566,8 +502,9 @@ class ProtocolLog:
                 self.focus = None
             elif self.KEY.search(line):
                 self.keys += 1
-            elif self.COMMIT.search(line):
+            elif (match := self.COMMIT.search(line)):
                 self.frames += 1
+                self.drawn_at = Monotonic(int(match[1]) * 1000 + int(match[2]))
         return self
 
 
@@ -577,29 +514,6 @@ def Monotonic(stamp_us):
     that time of its line tells its moment."""
     age_us = (time.time_ns() // 1000 - stamp_us) % (1 << 32)
     return time.monotonic() - age_us / 1e6
-
-
-def ReadPpm(path):
-    """A binary PPM (P6, maxval 255), as grim writes it, as a Picture."""
-    data = open(path, "rb").read()
-    fields, at = [], 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        if data[at:at + 1] == b"#":
-            at = data.index(b"\n", at)
-            continue
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    at += 1
-    if fields[0] != b"P6" or int(fields[3]) != 255:
-        raise StepFailed(f"{path} is not an 8-bit binary PPM")
-    width, height = int(fields[1]), int(fields[2])
-    line = width * 3
-    return Picture(width, height, [data[at + y * line: at + (y + 1) * line] for y in range(height)])
 
 
 SESSIONS = {"sway": SwaySession, "mutter": MutterSession}

@@ -18,18 +18,15 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from game_e2e_test import STEPS, Run  # noqa: E402
 from support import steps, wayland  # noqa: E402
+from support.game_play import STEPS, Run  # noqa: E402
 from support.board import ROWS  # noqa: E402
-from support.player import START_TIMEOUT_S, WINDOW_TITLE, Player  # noqa: E402
+from support.player import START_TIMEOUT_S, WINDOW_TITLE  # noqa: E402
 from support.steps import StepFailed  # noqa: E402
 
 
-class SwayRun(Run):
-    def __init__(self, args, scale=1):  # noqa: the base's run, on sway
-        self.args = args
-        self.session = wayland.SwaySession(args.artifacts, scale=scale)
-        self.player = Player(self.session)
+def SwayRun(args, scale=1):
+    return Run(args, wayland.SwaySession(args.artifacts, scale=scale))
 
 
 def DemoPace(run):

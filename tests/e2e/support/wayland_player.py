@@ -9,6 +9,10 @@ from .board import COLUMNS, ROWS
 from .player import (BOX_TIMEOUT_S, FALL_INTERVAL_S, GAME_OVER_TIMEOUT_S, GAME_OVER_TITLE,
                      POLL_TIMEOUT_S, START_TIMEOUT_S, WINDOW_TITLE, Player)
 from .steps import StepFailed
+from .waiting import WaitUntil
+
+# Fewer than half a tick (700 ms) and many display frames: the demo has stopped, a game runs.
+DEMO_STOPPED_S = 0.3
 
 
 class BlindPlayer(Player):
@@ -19,12 +23,8 @@ class BlindPlayer(Player):
         return self.game
 
     def _WaitFor(self, what, test, timeout):
-        deadline = time.monotonic() + timeout
-        while not test(self.session.Protocol(self.game)):
-            self.game.CheckAlive()
-            if time.monotonic() > deadline:
-                raise StepFailed(f"waited {timeout} s for {what}")
-            time.sleep(0.005)
+        WaitUntil(what, lambda: test(self.session.Protocol(self.game)), timeout, 0.005,
+                  self.game.CheckAlive)
 
     def Keys(self, *keys, delay_ms=15):
         """The keys, and a wait until the game has had every press (a chord is several)."""
@@ -62,10 +62,9 @@ class BlindPlayer(Player):
         """Drops every piece at the left wall: the pile there soon reaches the spawn rows. A key
         on a resting piece puts its lock off, so after each drop no key goes until the game has
         drawn twice more (the drop's last moves, then the lock and the next piece)."""
-        deadline = time.monotonic() + GAME_OVER_TIMEOUT_S
-        while not self.session.Windows(GAME_OVER_TITLE):
-            if time.monotonic() > deadline:
-                raise StepFailed(f"no 'Game Over' box within {GAME_OVER_TIMEOUT_S} s of drops")
+        def Over():
+            if self.session.Windows(GAME_OVER_TITLE):
+                return True
             self.Keys(*["Left"] * COLUMNS, *["Down"] * ROWS, delay_ms=2)
             frames = self.session.Protocol(self.game).frames
             try:
@@ -73,6 +72,8 @@ class BlindPlayer(Player):
                               or self.session.Windows(GAME_OVER_TITLE), 3 * FALL_INTERVAL_S)
             except StepFailed:
                 pass  # nothing new drawn: the next burst finds out
+            return False
+        WaitUntil("a 'Game Over' box after drops", Over, GAME_OVER_TIMEOUT_S, 0)
         return self.WaitForBox(GAME_OVER_TITLE)
 
     def FillARow(self):

@@ -16,7 +16,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from support import children, steps  # noqa: E402
+from support import children, steps, tools  # noqa: E402
 from support.xorg import X11Session  # noqa: E402
 
 
@@ -29,9 +29,9 @@ def main():
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
     if not command:
         parser.error("no command")
-    missing = steps.MissingTools("with-display", ("Xvfb", "xdotool") +
-                                 (() if args.no_bus else ("dbus-daemon",)))
+    missing = tools.Missing(("Xvfb", "xdotool") + (() if args.no_bus else ("dbus-daemon",)))
     if missing is not None:
+        print(f"with-display: {missing}", file=sys.stderr)
         return 2
     steps.OnSignals()
     session = X11Session(screen=args.screen)

@@ -12,7 +12,7 @@ import os
 import subprocess
 import time
 
-from . import children
+from . import children, tools
 from .picture import Picture
 from .session import PrivateSession
 from .steps import StepFailed
@@ -102,6 +102,7 @@ def _RecordXError(_display, error):
 
 class X11Session(PrivateSession):
     platform = "xcb"
+    name = "x11"
 
     def __init__(self, artifacts=None, screen="800x600x24"):
         super().__init__(artifacts)
@@ -129,10 +130,9 @@ class X11Session(PrivateSession):
             env = self.Environment({"DISPLAY": f":{number}"})
             deadline = time.monotonic() + SERVER_START_S
             while server.poll() is None and time.monotonic() < deadline:
-                answer = subprocess.run(["xdotool", "getdisplaygeometry"], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                answers = tools.Succeeds("xdotool", "getdisplaygeometry", env=env)
                 # Another server that won the race for this number answers too: its lock names it.
-                if answer.returncode == 0 and _LockOwner(number) == server.pid:
+                if answers and _LockOwner(number) == server.pid:
                     self.server, self.number, self.display = server, number, f":{number}"
                     return self.display
                 time.sleep(0.05)
@@ -157,11 +157,7 @@ class X11Session(PrivateSession):
     # --- windows -----------------------------------------------------------------------------
 
     def _Run(self, *args, timeout=COMMAND_TIMEOUT_S, check=True):
-        done = subprocess.run(list(args), env=self.Environment(), stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, text=True, timeout=timeout)
-        if check and done.returncode != 0:
-            raise StepFailed(f"'{' '.join(args)}' failed: {done.stderr.strip()}")
-        return done.stdout
+        return tools.Run(*args, env=self.Environment(), timeout=timeout, check=check)
 
     def Windows(self, title, visible_only=False):
         """The ids of the windows whose title matches the pattern, as strings."""
@@ -190,7 +186,7 @@ class X11Session(PrivateSession):
         """The window's pixels now, as a Picture."""
         dump = os.path.join(self.tmp, "window.xwd")
         self._Run("xwd", "-silent", "-id", str(window), "-out", dump, timeout=20)
-        return Picture.FromXwd(dump)
+        return Picture.Read(dump)
 
     def ShotFile(self, window, path):
         """A raw dump of the window to path, for callers that read it faster than a Picture."""
@@ -206,7 +202,7 @@ class X11Session(PrivateSession):
             self._Run("xwd", "-silent", "-root", "-out", dump, timeout=20)
         except (StepFailed, subprocess.SubprocessError):
             return None
-        return Picture.FromXwd(dump)
+        return Picture.Read(dump)
 
     def WmClass(self, window):
         """The window's WM_CLASS as (instance, class), read with xprop."""
