@@ -5,16 +5,15 @@ Xwayland, the session's variables as GNOME sets them, no QT_QPA_PLATFORM): the g
 XWayland, so mutter draws every frame from the window's hints: the game window can be closed and
 minimised but not maximised; Info and the boxes have no minimise or maximise, Info no close button
 either (the boxes' close is their No); every title is drawn whole; a click on the game window
-while Info is open leaves the keyboard with Info. At a desktop scale of 2 (Xft.dpi 192, as GNOME gives X programs) the window is twice as large and
-the playfield crisp: every pixel of it a 2 by 2 block of one colour. With an X display that does
+while Info is open leaves the keyboard with Info. At a desktop scale of 2 (Xft.dpi 192, as GNOME
+gives X programs) the window is twice as large and the playfield crisp: every pixel of it a 2 by 2 block of one colour. With an X display that does
 not answer, the game opens on Wayland instead.
 
   gnome_look_e2e_test.py GAME [--artifacts DIR] [--shots DIR]
 
 The screen is read through mutter's screen cast (PipeWire). --shots saves gnome.png (the game
 window), gnome-info.png (Info over it) and gnome@2x.png (the window's inside at scale 2) for
-the documentation. On failure the last shots are
-left in DIR.
+the documentation. On failure the last shots are left in DIR.
 """
 import argparse
 import os
@@ -31,6 +30,7 @@ from support.picture import Picture  # noqa: E402
 from support.player import (BOX_TIMEOUT_S, INFO_TITLE, POLL_TIMEOUT_S,  # noqa: E402
                             START_TIMEOUT_S, WINDOW_TITLE, Player)
 from support.steps import StepFailed  # noqa: E402
+from support.waiting import WaitUntil  # noqa: E402
 from support.wayland import ProtocolLog  # noqa: E402
 from support.xorg import FIRST_DISPLAY, LAST_DISPLAY, DisplayFree  # noqa: E402
 
@@ -41,6 +41,7 @@ GAME_WINDOW_SIZE = (234, 195)  # the client area at scale 1, as the layout gives
 INK_CONTRAST = 96  # a title bar pixel this much darker than the bar is text or a button
 EDGE = 6  # the columns at either end of a title bar that are the frame's edge, never ink
 TITLE_MARGIN = 10  # the least room a whole title leaves at either end of its space
+CLICK_HANDLED_S = 0.3
 
 
 def Actions(session, window):
@@ -101,15 +102,13 @@ class Look:
         the frame's edges and of the buttons, as a title cut at its end would not be. mutter
         animates a window onto the screen, so the shots are read until the bar has settled."""
         rect, top = self.TitleBar(window)
-        deadline = time.monotonic() + POLL_TIMEOUT_S
-        while True:
-            problem = self.TitleProblem(InkRuns(self.Screen(), rect, top), rect, buttons)
-            if problem is None:
-                return
-            if time.monotonic() > deadline:
-                raise StepFailed(f"the title bar of {self.session.Property(window, '_NET_WM_NAME')}"
-                                 f" {problem}")
-            time.sleep(0.05)
+        problem = [None]
+
+        def Settled():
+            problem[0] = self.TitleProblem(InkRuns(self.Screen(), rect, top), rect, buttons)
+            return problem[0] is None
+        WaitUntil(lambda: f"the title bar of {self.session.Property(window, '_NET_WM_NAME')} to "
+                  f"be right (it {problem[0]})", Settled, POLL_TIMEOUT_S, 0.05)
 
     @staticmethod
     def TitleProblem(runs, rect, buttons):
@@ -160,7 +159,9 @@ class Look:
         x, y = (gx + gw // 2, (iy + ih + gy + gh) // 2) if iy + ih < gy + gh - 4 else \
             ((ix + iw + gx + gw) // 2, gy + gh // 2)
         self.session._Run("xdotool", "mousemove", str(x), str(y), "click", "1")
-        time.sleep(0.3)  # what the click would do, mutter has done by now
+        # The keyboard must stay where it is: no event tells that mutter is done with the click,
+        # so it is given the time a click takes on a loaded machine many times over.
+        time.sleep(CLICK_HANDLED_S)
         self.player.Keys("Return")
         self.player.WaitUntilGone(INFO_TITLE)
 
@@ -184,12 +185,8 @@ class Look:
 
     def WaitForFrame(self, window):
         """Until mutter has framed the window (its frame extents are set)."""
-        deadline = time.monotonic() + BOX_TIMEOUT_S
-        while not self.session.Property(window, "_NET_FRAME_EXTENTS"):
-            if time.monotonic() > deadline:
-                raise StepFailed(f"mutter never framed window {window}")
-            time.sleep(0.02)
-        time.sleep(0.2)  # and drawn it on the screen
+        WaitUntil(f"mutter to frame window {window}",
+                  lambda: self.session.Property(window, "_NET_FRAME_EXTENTS"), BOX_TIMEOUT_S)
 
     @staticmethod
     def Crop(screen, *rects):
@@ -211,23 +208,22 @@ class Look:
         game = self.session.StartGame(self.args.game)
         window = self.session.WaitForWindow(WINDOW_TITLE, START_TIMEOUT_S, game)
         self.session.Focus(window)
-        deadline = time.monotonic() + POLL_TIMEOUT_S
-        while True:
-            shot = self.session.Shot(window)
-            wanted = (2 * GAME_WINDOW_SIZE[0], 2 * GAME_WINDOW_SIZE[1])
-            if (shot.width, shot.height) == wanted:
-                # Each pixel of the layout is a 2 by 2 block: one of each block is the picture
-                # at scale 1, where the playfield is found as always.
-                half = Picture(shot.width // 2, shot.height // 2,
-                               [b"".join(row[i:i + 3] for i in range(0, len(row), 6))
-                                for row in shot.rows[::2]])
-                box = FindPlayfield(half)
-                if box is not None:
-                    break
-            if time.monotonic() > deadline:
-                raise StepFailed(f"no playfield in a {shot.width} x {shot.height} shot at scale "
-                                 f"2 (the window should be {wanted})")
-            time.sleep(0.05)
+        wanted = (2 * GAME_WINDOW_SIZE[0], 2 * GAME_WINDOW_SIZE[1])
+        shots = [None]
+
+        def Playfield():
+            shot = shots[0] = self.session.Shot(window)
+            if (shot.width, shot.height) != wanted:
+                return None
+            # Each pixel of the layout is a 2 by 2 block: one of each block is the picture at
+            # scale 1, where the playfield is found as always.
+            return FindPlayfield(Picture(shot.width // 2, shot.height // 2,
+                                         [b"".join(row[i:i + 3] for i in range(0, len(row), 6))
+                                          for row in shot.rows[::2]]))
+        box = WaitUntil(lambda: f"a playfield in a shot at scale 2 of the window {wanted} (the "
+                        f"last was {shots[0].width} x {shots[0].height})", Playfield,
+                        POLL_TIMEOUT_S, 0.05)
+        shot = shots[0]
         self.player.last = shot
         if self.args.shots:
             path = os.path.join(self.args.shots, "gnome@2x.png")
@@ -249,12 +245,9 @@ class Look:
         game = self.session.StartGame(self.args.game, env={"DISPLAY": f":{dead}",
                                                             "WAYLAND_DEBUG": "client"})
         protocol = ProtocolLog(game.log)
-        deadline = time.monotonic() + START_TIMEOUT_S
-        while "Quenda Stapelo" not in protocol.Update().toplevels.values():
-            game.CheckAlive()
-            if time.monotonic() > deadline:
-                raise StepFailed(f"no Wayland window of the game within {START_TIMEOUT_S} s")
-            time.sleep(0.05)
+        WaitUntil("a Wayland window of the game",
+                  lambda: "Quenda Stapelo" in protocol.Update().toplevels.values(),
+                  START_TIMEOUT_S, 0.05, game.CheckAlive)
         game.Stop()
 
 
@@ -277,12 +270,9 @@ STEPS = [
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--shots", help="folder for the pictures of the documentation")
-    args, status = steps.Prepare("gnome-look", parser, tools=())
+    args, status = steps.Prepare("gnome-look", parser, GnomeSession.TOOLS, GnomeSession.MODULES)
     if args is None:
         return status
-    missing = GnomeSession.Missing()
-    if missing:
-        return steps.Unavailable("gnome-look", missing)
     look = Look(args)
     try:
         return steps.RunSteps(STEPS, look, lambda: look.player.SaveShots("gnome-look"),

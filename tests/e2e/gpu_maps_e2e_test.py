@@ -4,13 +4,16 @@
 its window is on the screen and the demo runs, /proc/PID/maps holds no EGL, GL, Mesa, LLVM, gbm
 or DRI library beyond the vendor-neutral dispatch stubs that Qt Gui itself is linked against
 (libEGL.so.1, libGLX.so.0, libOpenGL.so.0, libGLdispatch.so.0), which load no driver on their
-own. Checked on X11 and under sway, which draws the windows' frames itself.
+own. Checked on X11, under sway, which draws the windows' frames itself, and in GNOME's session
+(mutter with its Xwayland and GNOME's variables), where the game opens on XWayland: it must map
+Qt's xcb plugin there, not the Wayland one.
 
-Under mutter the window's only frame is Qt's own, and Qt 6.4 draws it only with its EGL buffer
-integration loaded: there the check is the other half of the bargain, that the frame is still
-drawn, its window geometry larger than the client area the game has on X11.
+Under plain mutter on Wayland the window's only frame is Qt's own, and Qt 6.4 draws it only with
+its EGL buffer integration loaded: there the check is the other half of the bargain, that the
+frame is still drawn, its window geometry larger than the client area the game has on X11
+(measured first, on a private X server, in the same run).
 
-  gpu_maps_e2e_test.py GAME [--artifacts DIR] [--platforms x11,sway,mutter]
+  gpu_maps_e2e_test.py GAME --platform {x11|sway|gnome|mutter} [--artifacts DIR]
 """
 import argparse
 import os
@@ -20,8 +23,11 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from support import steps, wayland  # noqa: E402
+from support import steps, tools  # noqa: E402
+from support.gnome import GnomeSession  # noqa: E402
 from support.steps import StepFailed  # noqa: E402
+from support.waiting import WaitUntil  # noqa: E402
+from support.wayland import MutterSession, SwaySession  # noqa: E402
 from support.xorg import X11Session  # noqa: E402
 
 TITLE = "^Quenda Stapelo$"
@@ -33,6 +39,7 @@ GPU_LIBRARY = re.compile(
     r"EglClientHwIntegration|libQt6OpenGL|wayland-graphics-integration-client|"
     r"xcbglintegrations|libvulkan")
 GEOMETRY = re.compile(r"-> xdg_surface@\d+\.set_window_geometry\(-?\d+, -?\d+, (\d+), (\d+)\)")
+XCB_PLUGIN, WAYLAND_PLUGIN = "libqxcb.so", "libqwayland-generic.so"
 
 
 def MappedFiles(pid):
@@ -48,19 +55,26 @@ def CheckNoGpuStack(platform, game):
         raise StepFailed(f"{platform}: the game has a GPU stack mapped: {', '.join(found)}")
 
 
-def OnX11(args, client_size):
+def ClientSize(args):
+    """The game window's client area on a private X server, where nothing draws a frame."""
     with X11Session(args.artifacts) as session:
         session.Start()
         game = session.StartGame(args.game)
-        window = session.WaitForWindow(TITLE, START_TIMEOUT_S, game)
-        shot = session.Shot(window)
+        shot = session.Shot(session.WaitForWindow(TITLE, START_TIMEOUT_S, game))
+        return shot.width, shot.height
+
+
+def OnX11(args):
+    with X11Session(args.artifacts) as session:
+        session.Start()
+        game = session.StartGame(args.game)
+        session.Shot(session.WaitForWindow(TITLE, START_TIMEOUT_S, game))  # drawn once
         time.sleep(DEMO_S)
         CheckNoGpuStack("X11", game)
-        client_size["x11"] = (shot.width, shot.height)
 
 
-def OnSway(args, _client_size):
-    with wayland.SwaySession(args.artifacts) as session:
+def OnSway(args):
+    with SwaySession(args.artifacts) as session:
         session.Start()
         game = session.StartGame(args.game)
         session.Focus(session.WaitForWindow(TITLE, START_TIMEOUT_S, game))
@@ -68,17 +82,28 @@ def OnSway(args, _client_size):
         CheckNoGpuStack("sway", game)
 
 
-def OnMutter(args, client_size):
-    with wayland.MutterSession(args.artifacts) as session:
+def OnGnome(args):
+    with GnomeSession(args.artifacts) as session:
+        session.Start()
+        game = session.StartGame(args.game)  # no QT_QPA_PLATFORM: the game chooses
+        session.Focus(session.WaitForWindow(TITLE, START_TIMEOUT_S, game, visible_only=True))
+        time.sleep(DEMO_S)
+        CheckNoGpuStack("GNOME", game)
+        plugins = [path for path in MappedFiles(game.pid)
+                   if path.endswith((XCB_PLUGIN, WAYLAND_PLUGIN))]
+        if [os.path.basename(path) for path in plugins] != [XCB_PLUGIN]:
+            raise StepFailed(f"GNOME: the game did not open on XWayland alone; its platform "
+                             f"plugins: {', '.join(plugins) or 'none'}")
+
+
+def OnMutter(args):
+    client = ClientSize(args)
+    with MutterSession(args.artifacts) as session:
         session.Start()
         game = session.StartGame(args.game)
         session.WaitForWindow(TITLE, START_TIMEOUT_S, game)
-        deadline = time.monotonic() + START_TIMEOUT_S
-        while session.Protocol().frames == 0:
-            game.CheckAlive()
-            if time.monotonic() > deadline:
-                raise StepFailed(f"mutter: no frame drawn within {START_TIMEOUT_S} s")
-            time.sleep(0.05)
+        WaitUntil("a frame drawn under mutter", lambda: session.Protocol().frames, START_TIMEOUT_S,
+                  0.05, game.CheckAlive)
         time.sleep(DEMO_S)
         game.CheckAlive()
         # The first toplevel's geometry is the game window's.
@@ -86,48 +111,35 @@ def OnMutter(args, client_size):
         if match is None:
             raise StepFailed("mutter: the game set no window geometry")
         framed = (int(match[1]), int(match[2]))
-        client = client_size.get("x11")
-        if client is None:
-            raise wayland.Unavailable("the client area to compare with comes from the X11 run, "
-                                      "which did not run")
         if not (framed[0] > client[0] and framed[1] > client[1]):
             raise StepFailed(f"mutter: the window is {framed[0]}x{framed[1]}, no larger than "
                              f"its {client[0]}x{client[1]} client area: Qt drew no frame")
 
 
-PLATFORMS = {"x11": (OnX11, steps.X11_TOOLS, None),
-             "sway": (OnSway, wayland.SwaySession.TOOLS, wayland.SwaySession),
-             "mutter": (OnMutter, wayland.MutterSession.TOOLS, wayland.MutterSession)}
+# What each platform checks, and the sessions it needs.
+PLATFORMS = {"x11": (OnX11, [X11Session]), "sway": (OnSway, [SwaySession]),
+             "gnome": (OnGnome, [GnomeSession]), "mutter": (OnMutter, [X11Session, MutterSession])}
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--platforms", default="x11,sway,mutter")
-    args, status = steps.Prepare("gpu-maps", parser, tools=())
+    parser.add_argument("--platform", choices=sorted(PLATFORMS), required=True)
+
+    def Needs(args, what):
+        return [need for kind in PLATFORMS[args.platform][1] for need in getattr(kind, what)]
+    args, status = steps.Prepare("gpu-maps", parser, lambda args: Needs(args, "TOOLS"),
+                                 lambda args: Needs(args, "MODULES"))
     if args is None:
         return status
-    client_size = {}
-    failed = 0
-    for name in args.platforms.split(","):
-        check, tools, session_class = PLATFORMS[name]
-        missing = steps.MissingTools(f"gpu-maps {name}", tools)
-        if missing is None and session_class is not None and session_class.Missing():
-            missing = steps.Unavailable(f"gpu-maps {name}", session_class.Missing())
-        if missing is not None:
-            if missing != steps.SKIPPED:
-                return missing
-            continue
-        try:
-            check(args, client_size)
-            print(f"gpu-maps: ok {name}", flush=True)
-        except wayland.Unavailable as reason:
-            status = steps.Unavailable(f"gpu-maps {name}", str(reason))
-            if status != steps.SKIPPED:
-                return status
-        except (StepFailed, steps.Interrupted, OSError) as failure:
-            print(f"gpu-maps: FAILED {name}: {failure}", file=sys.stderr)
-            failed = 1
-    return failed
+    try:
+        PLATFORMS[args.platform][0](args)
+    except tools.Unavailable as reason:
+        return steps.SkipOrFail(f"gpu-maps {args.platform}", str(reason))
+    except (StepFailed, steps.Interrupted, OSError) as failure:
+        print(f"gpu-maps: FAILED {args.platform}: {failure}", file=sys.stderr)
+        return 1
+    print(f"gpu-maps: ok {args.platform}", flush=True)
+    return 0
 
 
 if __name__ == "__main__":

@@ -6,12 +6,13 @@ box (No, then Yes, and the game stopped), and after a game over (No), each time 
 window unmapped, iconified as a window manager does it, and iconified but left mapped; after each
 the demo must step again once the window is back.
 
-  hidden_e2e_test.py GAME [--artifacts DIR] [--compositor sway]
+  hidden_e2e_test.py GAME [--artifacts DIR] [--compositor {sway|kwin}]
 
 With --compositor sway the game runs on Wayland under a headless sway, and its window is moved to
 a workspace that is not shown: sway then stops the frame callbacks, which is how a Wayland
-compositor tells a client it is not seen. There the game over is left out, the rest is the
-same.
+compositor tells a client it is not seen. With --compositor kwin it runs under a headless KWin,
+which minimises and restores the window by its scripts, as its title bar's button and its task
+bar do. On Wayland the game over is left out, the rest is the same.
 
 Wake-ups are counted as the voluntary context switches of all the game's threads, from
 /proc/PID/task/*/status: a thread that sleeps in its event loop and is woken (by a timer or by
@@ -31,7 +32,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from support import steps, tools, wayland  # noqa: E402
+from support import kwin, steps, tools, wayland  # noqa: E402
 from support.player import GAME_OVER_TITLE, INFO_TITLE, Player  # noqa: E402
 from support.steps import StepFailed  # noqa: E402
 from support.waiting import WaitUntil  # noqa: E402
@@ -150,6 +151,40 @@ class SwayDisplay(Display):
         self.session.Command(f"[con_id={self.player.window}] move to workspace {workspace}")
 
 
+class KWinDisplay(Display):
+    """The game on Wayland under a headless KWin, which sends a minimised window no frame
+    callbacks."""
+
+    MINIMISE_SCRIPT = """\
+for (const window of workspace.clientList()) {
+  if (window.caption === %s) window.minimized = %s;
+}
+"""
+    ways = (("minimised", lambda d: d.Minimise(True), lambda d: d.Minimise(False)),)
+    # A shot is of the active window, and the Game Over box takes that place at any moment.
+    plays_to_game_over = False
+
+    def __init__(self, artifacts):
+        super().__init__(kwin.KWinSession(artifacts))
+
+    def WaitFor(self, title):
+        """The box, once it has the keyboard: KWin hands it over a moment after it shows."""
+        box = self.session.WaitForWindow(title, RESUME_TIMEOUT_S, self.player.game)
+        self.session.Focus(box)
+
+    def Minimise(self, minimised):
+        title = self.session.Title(self.player.window)
+        self.session.RunScript(self.MINIMISE_SCRIPT % (kwin.JsString(title),
+                                                       "true" if minimised else "false"))
+        if minimised:
+            # Until the keyboard has left it, KWin may not have minimised it yet.
+            self.session.WaitForFocusOff(self.player.window)
+
+
+DISPLAYS = {None: (X11Display, steps.X11_TOOLS, ()), "sway": (SwayDisplay, wayland.SwaySession.TOOLS, ()),
+            "kwin": (KWinDisplay, kwin.KWinSession.TOOLS, kwin.KWinSession.MODULES)}
+
+
 class Test:
     def __init__(self, display, game):
         self.display = display
@@ -230,14 +265,13 @@ class Test:
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--compositor", choices=("sway",))
-    args, status = steps.Prepare(
-        "hidden-e2e", parser,
-        lambda args: wayland.SwaySession.TOOLS if args.compositor else steps.X11_TOOLS)
+    parser.add_argument("--compositor", choices=("sway", "kwin"))
+    args, status = steps.Prepare("hidden-e2e", parser, lambda args: DISPLAYS[args.compositor][1],
+                                 lambda args: DISPLAYS[args.compositor][2])
     if args is None:
         return status
     try:
-        display = SwayDisplay(args.artifacts) if args.compositor else X11Display(args.artifacts)
+        display = DISPLAYS[args.compositor][0](args.artifacts)
     except tools.Unavailable as reason:
         return steps.SkipOrFail("hidden-e2e", str(reason))
     test = Test(display, args.game)

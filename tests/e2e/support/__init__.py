@@ -15,7 +15,15 @@ One file per concern:
                     of a private D-Bus session bus, and StartGame with the whole environment
   xorg.py           X11Session: a private Xvfb (one rule for a free display) and its calls
   wayland.py        SwaySession and MutterSession: headless compositors (as nobody under root,
-                    for sway), and ProtocolLog, a game's own Wayland traffic read from its log
+                    for sway); TracedSession, a compositor known from the game's own Wayland
+                    traffic, and ProtocolLog, that traffic read from the game's log
+  kwin.py           KWinSession: KDE Plasma's headless kwin_wayland, its fake-input keys, its
+                    scripts' close requests and minimising, its D-Bus shots
+  mutter_screen.py  mutter's screen cast over PipeWire, and MutterScreenSession: mutter on
+                    Wayland with shots of its screen (the row flash under mutter)
+  gnome.py          GnomeSession: GNOME's session, mutter with its own Xwayland and GNOME's
+                    variables, the game choosing its platform; the screen from the cast
+  sessions.py       every display session by its name (SESSIONS) and the Wayland ones (WAYLAND)
   picture.py        Picture, and Picture.Read: the one reader of xwd, PPM and PNG shots
   board.py          the playfield read out of a Picture; the spawn table and the palette
   steering.py       the player that fills a row
@@ -30,9 +38,9 @@ One file per concern:
   wayland_look.py   a command line: plays the game's steps under sway and saves its shots
 
 The interface of a display session. A new one (another compositor) is a subclass of
-PrivateSession in a module of its own, listed here and in wayland.SESSIONS if the close table
-should run on it; windows are opaque strings:
-  name                         what a table calls it (x11, sway, mutter)
+PrivateSession in a module of its own, listed here and in sessions.py; windows are opaque strings:
+  name                         what a table calls it (x11, sway, mutter, mutter-screen, kwin,
+                               gnome)
   TOOLS, MODULES               what it needs; Missing() -> reason or None (tools.Missing)
   Start() -> str               start the bus (StartBus) and the display server; the display's
                                name. Raise tools.Unavailable when it cannot run here (a skip)
@@ -49,8 +57,13 @@ should run on it; windows are opaque strings:
   Shot(window) -> Picture      ShotFile(window, path) -> path (any format Picture.Read knows)
   ScreenShot() -> Picture or None
   Close()                      end games, server and bus (CloseDisplay() ends the server)
+  blind                        True where no shot of a window can be played by (mutter, KWin)
+  states, unreachable          the close table's states it is for and the (way, state) cases it
+                               cannot reach (a way None: any way)
+  frames_in_memory             Shot() is cheaper than ShotFile() (a screen cast)
+  close_received_is_stamped    Protocol() stamps a close request's arrival (closed_at)
 X11Session adds the X-only calls: SendProtocol, DestroyWindow, KillClient, EndServer, WmClass.
-A session without shots (mutter) has no Shot; BlindPlayer plays it from the game's traffic.
+A blind session (mutter, KWin) is played by BlindPlayer from the game's traffic.
 
 A test file holds only its steps:
     args, status = steps.Prepare("e2e")

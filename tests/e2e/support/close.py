@@ -11,7 +11,6 @@ import statistics
 import sys
 import time
 
-from . import wayland
 from .flash import FLASH_MS, Flash
 from .player import Player
 from .steps import Interrupted, StepFailed
@@ -41,8 +40,7 @@ class Case:
 
     def __init__(self, session):
         self.session = session
-        blind = isinstance(session, wayland.MutterSession)
-        self.player = BlindPlayer(session) if blind else Player(session)
+        self.player = BlindPlayer(session) if session.blind else Player(session)
         self.flash = Flash(session, self.player)
         self.game = self.window = None
 
@@ -143,9 +141,9 @@ class Case:
         # mutter's close request watches the process, and may have reaped it already.
         exited = self.game.process.returncode is not None or Exited(self.game, HANG_S)
         ended = time.monotonic()
-        if how == Case.CloseBox and isinstance(self.session, wayland.MutterSession):
+        if how == Case.CloseBox and self.session.close_received_is_stamped:
             # Timed from the moment the game window received its close request, which its own
-            # protocol trace stamps: a loaded mutter can pass Alt+F4 on a second late, and that
+            # protocol trace stamps: a loaded compositor can pass it on a second late, and that
             # is no part of the game's end.
             sent = self.session.Protocol(self.game).closed_at.get(self.window,
                                                                   self.session.close_sent)

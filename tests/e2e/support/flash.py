@@ -40,7 +40,10 @@ class Flash:
     def Grab(self, path):
         """A shot of the game window, with when its grab started and ended."""
         started = time.monotonic()
-        frame = Picture.Read(self.session.ShotFile(self.player.window, path))
+        if self.session.frames_in_memory:  # a screen cast's frame, not worth a file
+            frame = self.session.Shot(self.player.window)
+        else:
+            frame = Picture.Read(self.session.ShotFile(self.player.window, path))
         frame.started, frame.ended = started, time.monotonic()
         return frame
 

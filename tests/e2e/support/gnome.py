@@ -14,14 +14,12 @@ it is missing or narrower and this test is root, it is made so.
 import glob
 import os
 import re
-import shutil
 import stat
 import subprocess
-import time
 
-from . import children, mutter_screen
+from . import children, mutter_screen, tools
 from .steps import StepFailed
-from .wayland import MissingModule
+from .waiting import WaitUntil
 from .xorg import X11Session
 
 GNOME_TOOLS = ("mutter", "Xwayland", "dbus-daemon", "xdotool", "xprop", "xwininfo", "xwd")
@@ -32,8 +30,11 @@ PUBLIC_DISPLAY = re.compile(r"Using public X11 display (:\d+)")
 
 
 class GnomeSession(X11Session):
+    name = "gnome"
     platform = None  # the game chooses, as it does on a GNOME desktop
     SCREEN = (1024, 768)
+    TOOLS = GNOME_TOOLS + mutter_screen.SCREEN_TOOLS
+    MODULES = mutter_screen.SCREEN_MODULES
 
     def __init__(self, artifacts=None):
         super().__init__(artifacts)
@@ -47,14 +48,7 @@ class GnomeSession(X11Session):
 
     @classmethod
     def Missing(cls):
-        for tool in GNOME_TOOLS + mutter_screen.SCREEN_TOOLS:
-            if shutil.which(tool) is None:
-                return f"{tool} is missing; scripts/setup.sh installs it"
-        module = MissingModule(mutter_screen.SCREEN_MODULES)
-        if module:
-            return f"the Python module {module} is missing for this Python; scripts/setup.sh " \
-                   "installs it"
-        return None
+        return tools.Missing(cls.TOOLS, cls.MODULES)
 
     def SessionVariables(self):
         """What GNOME's Wayland session sets for every program in it."""
@@ -82,24 +76,23 @@ class GnomeSession(X11Session):
             env=self.Environment(self.SessionVariables()), stdout=self.Log("mutter.log"),
             stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         self.servers = [mutter]
-        deadline = time.monotonic() + START_S
-        while True:
-            if mutter.poll() is not None:
-                raise StepFailed(f"mutter exited with status {mutter.returncode} "
-                                 f"(see {log_path})")
+
+        def Named():
             with open(log_path, errors="replace") as log:
                 public = PUBLIC_DISPLAY.search(log.read())
             auth = glob.glob(os.path.join(self.runtime_dir, ".mutter-Xwaylandauth.*"))
-            if public and auth and os.path.exists(os.path.join(self.runtime_dir, GNOME_DISPLAY)):
-                self.display, self.xauthority = public[1], auth[0]
-                self.wayland_display = GNOME_DISPLAY
-                # Xwayland starts when the first X client connects: this one waits for it.
-                self._Run("xdotool", "getdisplaygeometry", timeout=START_S)
-                break
-            if time.monotonic() > deadline:
-                raise StepFailed(f"mutter named no X display within {START_S} s "
+            ready = os.path.exists(os.path.join(self.runtime_dir, GNOME_DISPLAY))
+            return (public[1], auth[0]) if public and auth and ready else None
+
+        def Running():
+            if mutter.poll() is not None:
+                raise StepFailed(f"mutter exited with status {mutter.returncode} "
                                  f"(see {log_path})")
-            time.sleep(0.05)
+        self.display, self.xauthority = WaitUntil(f"mutter to name its X display (see {log_path})",
+                                                  Named, START_S, 0.05, Running)
+        self.wayland_display = GNOME_DISPLAY
+        # Xwayland starts when the first X client connects: this one waits for it.
+        self._Run("xdotool", "getdisplaygeometry", timeout=START_S)
         self.servers = mutter_screen.StartPipeWire(self) + self.servers
         self.cast = mutter_screen.ScreenCast(self)
         return self.display
@@ -168,5 +161,3 @@ def _EnsureX11UnixDirectory():
     os.makedirs(X11_UNIX, exist_ok=True)
     os.chmod(X11_UNIX, 0o1777)
 
-
-SESSIONS = {"gnome": GnomeSession}

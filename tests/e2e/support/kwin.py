@@ -18,7 +18,6 @@ What a test does to it, each through KWin's own interfaces, allowed by its varia
                toplevels, their titles and which one has the keyboard
 """
 import os
-import re
 import shutil
 import socket
 import struct
@@ -27,7 +26,8 @@ import time
 
 from .picture import Picture
 from .steps import StepFailed
-from .wayland import SERVER_START_S, ProtocolLog, WaylandSession
+from .waiting import WaitUntil
+from .wayland import SERVER_START_S, TracedSession
 
 KWIN = "kwin_wayland"
 KWIN_TOOLS = (KWIN, "dbus-daemon")
@@ -134,15 +134,19 @@ for (const window of workspace.clientList()) {
 """
 
 
-class KWinSession(WaylandSession):
+class KWinSession(TracedSession):
+    name = "kwin"
     TOOLS = KWIN_TOOLS
     MODULES = KWIN_MODULES
+    # Its shots are of the active window, which a box takes at any moment: the close table plays
+    # by the game's traffic, and so cannot steer a row flash.
+    blind = True
+    unreachable = frozenset({(None, "row flash")})
 
     def __init__(self, artifacts=None):
         super().__init__(artifacts)
         self.connection = None
         self.keyboard = None
-        self._protocols = {}
         self._scripts = 0
 
     def Start(self):
@@ -161,59 +165,32 @@ class KWinSession(WaylandSession):
                            "QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None})
         self.server = [kwin]
         self.connection = dbus.bus.BusConnection(self.bus_address)
-        deadline = time.monotonic() + SERVER_START_S
         socket_path = os.path.join(self.runtime_dir, KWIN_DISPLAY)
-        while not (self.connection.name_has_owner("org.kde.KWin.ScreenShot2")
-                   and os.path.exists(socket_path)):
-            if kwin.poll() is not None:
-                raise StepFailed(f"kwin_wayland exited with status {kwin.returncode} "
-                                 f"(see {self.tmp}/kwin.log)")
-            if time.monotonic() > deadline:
-                raise StepFailed(f"kwin_wayland did not answer within {SERVER_START_S} s")
-            time.sleep(0.05)
+        WaitUntil("kwin_wayland to answer",
+                  lambda: self.connection.name_has_owner("org.kde.KWin.ScreenShot2")
+                  and os.path.exists(socket_path), SERVER_START_S, 0.05,
+                  lambda: self._CheckRunning(kwin, "kwin"))
         self.display = KWIN_DISPLAY
         self.keyboard = FakeInput(socket_path)
         return self.display
 
-    def StartGame(self, path, args=(), env=None, log_name=None):
-        # The game's Wayland traffic in its log: its windows, its focus, its keys, its frames.
-        return super().StartGame(path, args, dict(env or {}, WAYLAND_DEBUG="client"), log_name)
-
-    def Protocol(self, game=None):
-        """The Wayland traffic of a game (the latest one started by default), read so far."""
-        game = game or self.games[-1]
-        if game.log not in self._protocols:
-            self._protocols[game.log] = ProtocolLog(game.log)
-        return self._protocols[game.log].Update()
-
-    def Windows(self, title, visible_only=False):
-        if not self.games or self.games[-1].process.poll() is not None:
-            return []
-        return [toplevel for toplevel, name in self.Protocol().toplevels.items()
-                if re.search(title, name)]
-
-    def Title(self, window):
-        return self.Protocol().toplevels.get(window)
-
     def Focus(self, window):
         """KWin activates a new window by itself; one that has not the keyboard after a moment
         is activated by a script."""
-        deadline = time.monotonic() + SERVER_START_S
-        asked = time.monotonic() + 1
-        while self.Protocol().focus != window:
-            if time.monotonic() > deadline:
-                raise StepFailed(f"the window {window} never got the keyboard")
-            if time.monotonic() > asked:
+        asked = [time.monotonic() + 1]
+
+        def Focused():
+            if self.Protocol().focus == window:
+                return True
+            if time.monotonic() > asked[0]:
                 self.RunScript(ACTIVATE_SCRIPT % JsString(self.Title(window) or ""))
-                asked = time.monotonic() + 1
-            time.sleep(0.01)
+                asked[0] = time.monotonic() + 1
+            return False
+        WaitUntil(f"the keyboard in the window {window}", Focused, SERVER_START_S, 0.01)
 
     def WaitForFocusOff(self, window):
-        deadline = time.monotonic() + SERVER_START_S
-        while self.Protocol().focus == window:
-            if time.monotonic() > deadline:
-                raise StepFailed(f"the window {window} kept the keyboard")
-            time.sleep(0.01)
+        WaitUntil(f"the window {window} to lose the keyboard",
+                  lambda: self.Protocol().focus != window, SERVER_START_S, 0.01)
 
     def Keys(self, *keys, delay_ms=15):
         """Key presses by their X keysym names, with xdotool's "ctrl+n" chords, to the window
@@ -251,14 +228,10 @@ class KWinSession(WaylandSession):
         before = self.Protocol().closes.get(window, 0)
         self.close_sent = time.monotonic()
         self.RunScript(CLOSE_SCRIPT % JsString(self.Title(window) or ""))
-        deadline = time.monotonic() + SCRIPT_TIMEOUT_S
-        while self.games[-1].process.poll() is None:
-            if self.Protocol().closes.get(window, 0) > before:
-                return
-            if time.monotonic() > deadline:
-                raise StepFailed(f"KWin's script sent no close request to {window} within "
-                                 f"{SCRIPT_TIMEOUT_S} s")
-            time.sleep(0.002)
+        game = self.games[-1]
+        WaitUntil(f"KWin's script to send a close request to {window}",
+                  lambda: game.process.poll() is not None
+                  or self.Protocol().closes.get(window, 0) > before, SCRIPT_TIMEOUT_S, 0.002)
 
     def _Capture(self, method, options):
         """A ScreenShot2 capture as a Picture: KWin writes the raw image into a pipe."""
@@ -287,6 +260,10 @@ class KWinSession(WaylandSession):
         if self.Protocol().focus != window:
             raise StepFailed(f"a shot of {window}, which has not the keyboard")
         return self._Capture("CaptureActiveWindow", {"include-decoration": False})
+
+    def FramedShot(self):
+        """The active window in its frame, and the transparent shadow around it (black)."""
+        return self._Capture("CaptureActiveWindow", {"include-decoration": True})
 
     def ScreenShot(self):
         if self.display is None:
@@ -320,5 +297,3 @@ def _RawToPicture(data, width, height, stride):
         rows.append(bytes(rgb))
     return Picture(width, height, rows)
 
-
-SESSIONS = {"kwin": KWinSession}

@@ -21,6 +21,7 @@ import time
 from . import children
 from .picture import Picture
 from .steps import StepFailed
+from .waiting import WaitUntil
 from .wayland import MutterSession
 
 SCREEN_TOOLS = ("pipewire", "wireplumber", "gst-launch-1.0")
@@ -36,14 +37,12 @@ def StartPipeWire(session):
     """PipeWire and WirePlumber for the session, as its children; returns them."""
     pipewire = session.Spawn(["pipewire"], session.Log("pipewire.log"))
     socket_path = os.path.join(session.runtime_dir, "pipewire-0")
-    deadline = time.monotonic() + START_S
-    while not os.path.exists(socket_path):
+
+    def Running():
         if pipewire.poll() is not None:
             raise StepFailed(f"pipewire exited with status {pipewire.returncode} "
                              f"(see {session.tmp}/pipewire.log)")
-        if time.monotonic() > deadline:
-            raise StepFailed(f"pipewire made no socket within {START_S} s")
-        time.sleep(0.05)
+    WaitUntil("pipewire's socket", lambda: os.path.exists(socket_path), START_S, 0.05, Running)
     wireplumber = session.Spawn(["wireplumber"], session.Log("wireplumber.log"))
     return [pipewire, wireplumber]
 
@@ -78,13 +77,9 @@ class ScreenCast:
         self.remote.Start()
         from gi.repository import GLib
         context = GLib.MainContext.default()
-        deadline = time.monotonic() + START_S
-        while not nodes:
-            context.iteration(False)
-            if time.monotonic() > deadline:
-                raise StepFailed(f"mutter's screen cast named no PipeWire node within {START_S} s")
-            time.sleep(0.01)
-        self.node = nodes[0]
+        self.node = WaitUntil("a PipeWire node named by mutter's screen cast",
+                              lambda: context.iteration(False) and False or nodes, START_S,
+                              0.01)[0]
         self.stream = None
 
     def Frame(self, path):
@@ -129,7 +124,8 @@ class Stream:
             # The leaky queue keeps PipeWire's buffers flowing while this reader is busy: a
             # source that waits for its consumer stalls the cast for seconds.
             ["gst-launch-1.0", "-q", "pipewiresrc", f"path={cast.node}", "always-copy=true", "!",
-             "queue", "leaky=downstream", "max-size-buffers=2", "!", "videoconvert", "!", f"video/x-raw,format=RGB,width={width},height={height}", "!",
+             "queue", "leaky=downstream", "max-size-buffers=2", "!", "videoconvert", "!",
+             f"video/x-raw,format=RGB,width={width},height={height}", "!",
              "fdsink", "fd=1", "sync=false"],
             env=cast.session.ClientEnvironment(), stdout=subprocess.PIPE,
             stderr=cast.session.Log("gst-stream.log"), stdin=subprocess.DEVNULL)
@@ -181,6 +177,12 @@ class MutterScreenSession(MutterSession):
     TOOLS = MutterSession.TOOLS + SCREEN_TOOLS
     MODULES = MutterSession.MODULES + SCREEN_MODULES
     SCREEN = (1024, 768)  # mutter's --virtual-monitor
+    name = "mutter-screen"
+    blind = False
+    frames_in_memory = True
+    # The other states are the plain mutter session's, which reaches them without the cast.
+    states = ("row flash",)
+    unreachable = frozenset()
 
     def __init__(self, artifacts=None):
         super().__init__(artifacts)
@@ -205,7 +207,7 @@ class MutterScreenSession(MutterSession):
         return self.cast.Picture(*self.SCREEN)
 
     def ShotFile(self, window, path):
-        """The screen as a binary PPM at path (wayland.ReadPpm reads it)."""
+        """The screen as a binary PPM at path (Picture.Read reads it)."""
         picture = self.Shot(window)
         with open(path, "wb") as out:
             out.write(b"P6\n%d %d\n255\n" % (picture.width, picture.height))
@@ -217,6 +219,3 @@ class MutterScreenSession(MutterSession):
             self.cast.Close()
             self.cast = None
         super().CloseDisplay()
-
-
-SESSIONS = {"mutter-screen": MutterScreenSession}

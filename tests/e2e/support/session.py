@@ -68,8 +68,16 @@ class PrivateSession:
     Wayland) adds its server and the calls on windows; see the package's docstring."""
 
     platform = None  # the QT_QPA_PLATFORM value of the display session
+    TOOLS = MODULES = ()  # what it needs on this machine (tools.Missing)
     name = None  # what a table calls it: x11, sway, mutter
     window_poll_s = 0.05  # how often WaitForWindow asks the display session's Windows
+    blind = False  # True where the session gives no shots of a window to play by
+    # The close table's states it is for (None: every one) and the cases (way, state) it cannot
+    # reach; a way None stands for every way.
+    states = None
+    unreachable = frozenset()
+    frames_in_memory = False  # whether Shot() is cheaper than ShotFile() (a screen cast's)
+    close_received_is_stamped = False  # whether its Protocol() stamps a received close request
 
     def __init__(self, artifacts=None):
         self.tmp = tempfile.mkdtemp(prefix="quenda-e2e-")

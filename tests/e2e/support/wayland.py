@@ -319,16 +319,50 @@ KEYSYMS = {"ctrl": 0xffe3, "alt": 0xffe9, "shift": 0xffe1, "Left": 0xff51, "Up":
 MUTTER_DISPLAY = "wayland-quenda"
 
 
-class MutterSession(WaylandSession):
+class TracedSession(WaylandSession):
+    """A compositor that lists no windows to a client: the game's own Wayland traffic
+    (WAYLAND_DEBUG=client, in its log) says which toplevels it has, their titles, its keyboard,
+    its keys, its close requests and its frames. The close table times a close request from the
+    moment the game window received it, which that traffic stamps."""
+    close_received_is_stamped = True
+
+    def __init__(self, artifacts=None):
+        super().__init__(artifacts)
+        self._protocols = {}
+
+    def StartGame(self, path, args=(), env=None, log_name=None):
+        return super().StartGame(path, args, dict(env or {}, WAYLAND_DEBUG="client"), log_name)
+
+    def Protocol(self, game=None):
+        """The Wayland traffic of a game (the latest one started by default), read so far."""
+        game = game or self.games[-1]
+        if game.log not in self._protocols:
+            self._protocols[game.log] = ProtocolLog(game.log)
+        return self._protocols[game.log].Update()
+
+    def Windows(self, title, visible_only=False):
+        if not self.games or self.games[-1].process.poll() is not None:
+            return []
+        return [toplevel for toplevel, name in self.Protocol().toplevels.items()
+                if re.search(title, name)]
+
+    def Title(self, window):
+        return self.Protocol().toplevels.get(window)
+
+
+class MutterSession(TracedSession):
     name = "mutter"
     TOOLS = MUTTER_TOOLS
     MODULES = MUTTER_MODULES
+    blind = True  # no shots without the shell
+    # mutter's Alt+F4 reaches no window but the focused one, never the game window behind the
+    # Info dialog, which ignores a close request of its own; a row flash needs the board.
+    unreachable = frozenset({("close request", "Info dialog"), (None, "row flash")})
 
     def __init__(self, artifacts=None):
         super().__init__(artifacts)
         self.connection = None
         self.remote = None
-        self._protocols = {}
 
     def Start(self):
         import dbus
@@ -350,23 +384,6 @@ class MutterSession(WaylandSession):
                                      f"{name}.Session")
         self.remote.Start()
         return self.display
-
-    def StartGame(self, path, args=(), env=None, log_name=None):
-        # The game's Wayland traffic in its log: its windows, its focus, its keys, its frames.
-        return super().StartGame(path, args, dict(env or {}, WAYLAND_DEBUG="client"), log_name)
-
-    def Protocol(self, game=None):
-        """The Wayland traffic of a game (the latest one started by default), read so far."""
-        game = game or self.games[-1]
-        if game.log not in self._protocols:
-            self._protocols[game.log] = ProtocolLog(game.log)
-        return self._protocols[game.log].Update()
-
-    def Windows(self, title, visible_only=False):
-        if not self.games or self.games[-1].process.poll() is not None:
-            return []
-        return [toplevel for toplevel, name in self.Protocol().toplevels.items()
-                if re.search(title, name)]
 
     def Focus(self, window):
         """mutter hands the keyboard to a new window with the first input event after it has
@@ -515,5 +532,3 @@ def Monotonic(stamp_us):
     age_us = (time.time_ns() // 1000 - stamp_us) % (1 << 32)
     return time.monotonic() - age_us / 1e6
 
-
-SESSIONS = {"sway": SwaySession, "mutter": MutterSession}

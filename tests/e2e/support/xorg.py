@@ -15,7 +15,7 @@ import time
 from . import children, tools
 from .picture import Picture
 from .session import PrivateSession
-from .steps import StepFailed
+from .steps import X11_TOOLS, StepFailed
 
 FIRST_DISPLAY, LAST_DISPLAY = 100, 199
 NORMAL_STATE, ICONIC_STATE = 1, 3  # WM_STATE values (ICCCM 4.1.3.1)
@@ -103,6 +103,8 @@ def _RecordXError(_display, error):
 class X11Session(PrivateSession):
     platform = "xcb"
     name = "x11"
+    TOOLS = X11_TOOLS
+    MODULES = ()
 
     def __init__(self, artifacts=None, screen="800x600x24"):
         super().__init__(artifacts)
