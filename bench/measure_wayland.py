@@ -46,7 +46,8 @@ class Compositor:
 
     def __init__(self, name):
         from support import wayland
-        self.session = wayland.SESSIONS[name]()
+        from support.sessions import WAYLAND
+        self.session = WAYLAND[name]()
         self._start_game = wayland.WaylandSession.StartGame
 
     def __enter__(self):

@@ -2,13 +2,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # How often, and how fast, the game ends on a Wayland compositor's close request (and on SIGTERM
 # with --sigterm): RUNS runs (at least 50 for the figure) of every state of the close table under
-# headless sway and mutter, and one table (state, way, compositor, runs, hangs, failed, runs
+# headless sway, mutter and KWin, and one table (state, way, compositor, runs, hangs, failed, runs
 # slower than 0.5 s, median and max exit time in ms). The tests only bound an exit by its hang
 # (5 s); the half second is this figure's. JOBS states run at once, each in a compositor of its
 # own: quicker, but the machine is then busier, which the times show.
 #
-#   bench/wayland_close.sh GAME [--runs N] [--jobs N] [--sigterm] [--compositors "sway mutter"]
+#   bench/wayland_close.sh GAME [--runs N] [--jobs N] [--sigterm]
+#                              [--compositors "sway mutter mutter-screen kwin"]
 #                              [--states "demo,running,..."]
+# mutter-screen is mutter with its screen cast (PipeWire), for the row flash mutter alone cannot
+# steer; it needs PipeWire, WirePlumber and GStreamer's PipeWire source.
 # KEEP=1 keeps every run's log and the game's output of the runs that failed.
 set -euo pipefail
 
@@ -23,7 +26,7 @@ shift
 runs=50
 jobs=1
 ways="close request"
-compositors="sway mutter"
+compositors="sway mutter kwin"
 states=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -43,12 +46,16 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 [ -z "${KEEP:-}" ] || { trap - EXIT; echo "wayland_close: the runs' logs stay in $out"; }
 
-# Every state of the close table; mutter gives no shots to steer a row flash by.
-common="demo,running,on Break,New Game box,Stop Game box,Game Over box,Info dialog"
+# Every state of the close table each can reach: mutter and KWin give no shots of a window to
+# steer a row flash by, and mutter's close request (Alt+F4) never reaches the game window behind
+# the Info dialog, so there that state counts only with SIGTERM.
+common="demo,running,on Break,New Game box,Stop Game box,Game Over box"
 all_states() {
   case "$1" in
-    sway) echo "$common,row flash" ;;
-    *) echo "$common" ;;
+    sway) echo "$common,Info dialog,row flash" ;;
+    mutter-screen) echo "row flash" ;;
+    mutter) [ "$ways" = "close request" ] && echo "$common" || echo "$common,Info dialog" ;;
+    *) echo "$common,Info dialog" ;;
   esac
 }
 
