@@ -21,7 +21,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyle>
 #include <QWindow>
 
 #include "forms/qt/font_convert.h"
@@ -84,10 +83,11 @@ class PngIconEngine final : public QIconEngine {
     return QPixmap::fromImage(std::move(image));
   }
 
+  // As a pixmap icon paints, in device pixels: Qt's own window frame draws the icon this way.
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    const QPixmap picture = pixmap(rect.size(), mode, state);
-    const QRect place = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, picture.size(), rect);
-    painter->drawPixmap(place, picture);
+    const QPaintDevice* device = painter->device();
+    const qreal ratio = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+    painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
   }
 
  private:
