@@ -2,21 +2,24 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The Wayland twin of bench/measure_window.sh: Qt Widgets programs (the game, the bare Qt window,
 and any other build of the game, say the one before a change) side by side under headless sway
-and mutter, all in the same run, one compositor after the other:
+and mutter, and on GNOME's path (headless mutter with its own Xwayland and GNOME's session
+variables, where the game chooses its platform and opens on XWayland; the bare window is measured
+there both on native Wayland and on XWayland), all in the same run, one compositor after the other:
 
   start-up:   milliseconds from launch until the program's first painted frame is flushed to
               its surface (Qt's painting log, as bench/first_frame.py reads it on X11), median
               of LAUNCHES launches after one warm-up;
   memory:     resident and proportional set size, MiB, 3 s after launch (/proc/PID/smaps_rollup),
               median of the same launches, and how many of them had a GPU stack mapped (EGL,
-              Mesa, LLVM, DRI; the dispatch stubs Qt Gui links are not counted);
+              Mesa, LLVM, DRI; the dispatch stubs Qt Gui links are not counted), and which
+              platform plugin each opened on;
   idle cost:  CPU (% of one core) and wake-ups a second (voluntary context switches of all
               threads) over PHASE seconds with the window shown: the game in its demo, the bare
               window at rest, and the bare window repainting a demo-sized area every 16 ms
               (bare_qt_window --repaint-area), the floor for the demo.
 
   bench/measure_wayland.py GAME BARE [--other NAME=BINARY ...] [--launches N] [--phase S]
-                           [--compositors sway,mutter]
+                           [--compositors sway,mutter,gnome]
 
 The machine may be shared: compare figures of one run only. The compositors come from the
 end-to-end support package (tests/e2e/support), which starts them privately; it is used here,
@@ -38,6 +41,7 @@ MEMORY_AT_S = 3.0
 SETTLE_S = 1.0
 GPU_LIBRARY = re.compile(r"libEGL_|libGLX_|_dri\.so|libLLVM|libgbm|libglapi|libwayland-egl|"
                          r"EglClientHwIntegration")
+PLATFORM_PLUGIN = re.compile(r"/platforms/libq([\w-]+)\.so")
 
 
 class Compositor:
@@ -46,9 +50,13 @@ class Compositor:
 
     def __init__(self, name):
         from support import wayland
-        from support.sessions import WAYLAND
-        self.session = WAYLAND[name]()
-        self._start_game = wayland.WaylandSession.StartGame
+        from support.gnome import GnomeSession
+        from support.sessions import SESSIONS
+        self.session = SESSIONS[name]()
+        # GNOME's session starts programs as a desktop does, with nothing traced; the Wayland
+        # sessions' own StartGame would add the protocol trace.
+        self._start_game = (GnomeSession.StartGame if name == "gnome"
+                            else wayland.WaylandSession.StartGame)
 
     def __enter__(self):
         self.session.Start()
@@ -76,10 +84,20 @@ def Memory(pid):
     return rss / 1024, pss / 1024
 
 
-def Launch(compositor, binary):
-    """(ms to the first flushed frame, RSS MiB, PSS MiB, GPU stack mapped) of one launch."""
+def Platform(paths):
+    """The Qt platform plugin a process has mapped."""
+    for path in paths:
+        found = PLATFORM_PLUGIN.search(path)
+        if found:
+            return found[1]
+    return "?"
+
+
+def Launch(compositor, binary, env):
+    """(ms to the first flushed frame, RSS MiB, PSS MiB, GPU stack mapped, platform plugin) of
+    one launch."""
     start = time.monotonic()
-    game = compositor.Start(binary, env={"QT_LOGGING_RULES": "qt.widgets.painting=true"})
+    game = compositor.Start(binary, env=dict(env, QT_LOGGING_RULES="qt.widgets.painting=true"))
     try:
         frame_ms = None
         while frame_ms is None:
@@ -92,8 +110,9 @@ def Launch(compositor, binary):
                 time.sleep(0.001)
         time.sleep(max(0.0, start + MEMORY_AT_S - time.monotonic()))
         rss, pss = Memory(game.pid)
-        gpu = any(GPU_LIBRARY.search(path) for path in Mapped(game.pid))
-        return frame_ms, rss, pss, gpu
+        mapped = Mapped(game.pid)
+        gpu = any(GPU_LIBRARY.search(path) for path in mapped)
+        return frame_ms, rss, pss, gpu, Platform(mapped)
     finally:
         game.Stop()
 
@@ -117,9 +136,9 @@ def Switches(pid):
     return total
 
 
-def Idle(compositor, binary, args, phase_s):
+def Idle(compositor, binary, args, phase_s, env=None):
     """(CPU % of one core, wake-ups a second) over phase_s with the window shown."""
-    game = compositor.Start(binary, args)
+    game = compositor.Start(binary, args, env)
     try:
         time.sleep(SETTLE_S + 1.0)
         ticks, switches, wall = CpuTicks(game.pid), Switches(game.pid), time.monotonic()
@@ -131,14 +150,15 @@ def Idle(compositor, binary, args, phase_s):
         game.Stop()
 
 
-def Measure(compositor, binary, launches, phase_s, idle_args=()):
-    Launch(compositor, binary)  # warm-up: page cache, font cache
-    runs = [Launch(compositor, binary) for _ in range(launches)]
-    cpu, wake = Idle(compositor, binary, idle_args, phase_s)
+def Measure(compositor, binary, env, launches, phase_s):
+    Launch(compositor, binary, env)  # warm-up: page cache, font cache
+    runs = [Launch(compositor, binary, env) for _ in range(launches)]
+    cpu, wake = Idle(compositor, binary, (), phase_s, env)
     return {"frame": statistics.median(r[0] for r in runs),
             "rss": statistics.median(r[1] for r in runs),
             "pss": statistics.median(r[2] for r in runs),
             "gpu": f"{sum(r[3] for r in runs)}/{launches}",
+            "platform": "/".join(sorted({r[4] for r in runs})),
             "cpu": cpu, "wake": wake}
 
 
@@ -149,35 +169,49 @@ def main():
     parser.add_argument("--other", action="append", default=[], metavar="NAME=BINARY")
     parser.add_argument("--launches", type=int, default=7)
     parser.add_argument("--phase", type=float, default=10.0)
-    parser.add_argument("--compositors", default="sway,mutter")
+    parser.add_argument("--compositors", default="sway,mutter,gnome")
     args = parser.parse_args()
-    programs = [("game", os.path.abspath(args.game))]
-    programs += [(name, os.path.abspath(path))
-                 for name, path in (other.split("=", 1) for other in args.other)]
-    programs.append(("bare Qt window", os.path.abspath(args.bare)))
+    games = [("game", os.path.abspath(args.game))]
+    games += [(name, os.path.abspath(path))
+              for name, path in (other.split("=", 1) for other in args.other)]
+    bare = os.path.abspath(args.bare)
     rows = [("start-up to first painted frame, ms (median)", "frame", "{:.1f}"),
             (f"resident memory at {MEMORY_AT_S:.0f} s, MiB (median)", "rss", "{:.1f}"),
             (f"proportional set at {MEMORY_AT_S:.0f} s, MiB (median)", "pss", "{:.1f}"),
             ("launches with a GPU stack mapped", "gpu", "{}"),
+            ("platform plugin", "platform", "{}"),
             (f"CPU, % of one core, shown ({args.phase:.0f} s)", "cpu", "{:.2f}"),
             ("wake-ups/s, shown", "wake", "{:.1f}")]
     for name in args.compositors.split(","):
+        # (label, binary, environment): the games as a player starts them; on GNOME's path the
+        # bare window both where Qt would put it by itself and where the game puts itself.
+        programs = [(label, binary, {}) for label, binary in games]
+        if name == "gnome":
+            programs += [("bare, Wayland", bare, {"QT_QPA_PLATFORM": "wayland"}),
+                         ("bare, XWayland", bare, {"QT_QPA_PLATFORM": "xcb"})]
+        else:
+            programs.append(("bare Qt window", bare, {}))
         results = {}
         with Compositor(name) as compositor:
-            for label, binary in programs:
+            for label, binary, env in programs:
                 print(f"measuring {label} under {name}: {binary}", file=sys.stderr, flush=True)
-                results[label] = Measure(compositor, binary, args.launches, args.phase)
-            floor = Idle(compositor, programs[-1][1], ["--repaint-area"], args.phase)
+                results[label] = Measure(compositor, binary, env, args.launches, args.phase)
+            floor = Idle(compositor, programs[-1][1], ["--repaint-area"], args.phase,
+                         programs[-1][2])
         width = 46
         print(f"\nunder headless {name}, {args.launches} launches each")
-        print(f"{'':{width}}" + "".join(f"{label:>17}" for label, _ in programs))
+        print(f"{'':{width}}" + "".join(f"{label:>17}" for label, _, _ in programs))
         for text, key, form in rows:
             print(f"{text:{width}}" + "".join(f"{form.format(results[label][key]):>17}"
-                                              for label, _ in programs))
-        game, bare = results["game"], results["bare Qt window"]
-        print(f"{'game / bare window, resident memory':{width}}{game['rss'] / bare['rss']:>17.2f}")
-        print(f"{'game / bare window, first frame':{width}}{game['frame'] / bare['frame']:>17.2f}")
-        print(f"{'floor: bare window repainting 106x156 / 16 ms':{width}}"
+                                              for label, _, _ in programs))
+        game = results["game"]
+        for label, _, _ in programs[len(games):]:
+            other = results[label]
+            print(f"{'game / ' + label + ', resident memory':{width}}"
+                  f"{game['rss'] / other['rss']:>17.2f}")
+            print(f"{'game / ' + label + ', first frame':{width}}"
+                  f"{game['frame'] / other['frame']:>17.2f}")
+        print(f"{'floor: ' + programs[-1][0] + ' repainting 106x156 / 16 ms':{width}}"
               f"{floor[0]:>12.2f} % {floor[1]:>8.1f}/s")
         sys.stdout.flush()
     return 0

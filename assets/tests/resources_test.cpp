@@ -3,6 +3,7 @@
 // or a resource registration that the linker dropped all show up here as an image that does not
 // load.
 #include <QImage>
+#include <QResource>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,17 @@ TEST(InfoLogoTest, IsAnOpaqueTrueColourPictureOf79By79Pixels) {
   EXPECT_EQ(logo.size(), QSize(79, 79));
   EXPECT_FALSE(logo.hasAlphaChannel());
   EXPECT_GT(logo.depth(), 8);
+}
+
+// PNG gains nothing from a second compression, and a compressed resource brings the
+// decompressor into every start.
+TEST(ResourcesTest, AreStoredUncompressed) {
+  for (const char* name :
+       {"logo.png", "icons/quenda-stapelo-16.png", "icons/quenda-stapelo-256.png"}) {
+    const QResource resource(QStringLiteral(":/assets/") + QLatin1String(name));
+    ASSERT_TRUE(resource.isValid()) << name;
+    EXPECT_EQ(resource.compressionAlgorithm(), QResource::NoCompression) << name;
+  }
 }
 
 }  // namespace

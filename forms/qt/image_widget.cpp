@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QImageReader>
 #include <QPainter>
 
 #include "forms/qt/nearest_scale.h"
@@ -21,6 +22,14 @@ QAccessibleInterface* ImageAccessible(const QString& /*class_name*/, QObject* ob
 }
 
 }  // namespace
+
+QImage ReadPng(const QString& path) {
+  // Named as PNG and never guessed at: a guess loads every image format plugin installed to ask
+  // it, and PNG is read by Qt itself.
+  QImageReader reader(path, "png");
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
+}
 
 ImageWidget::ImageWidget(QImage image, QWidget* parent)
     : QWidget(parent), image_(std::move(image)) {

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 namespace forms::qt {
+
+// Reads one of the game's own PNG pictures; a missing or unreadable file gives a null image.
+QImage ReadPng(const QString& path);
 
 class ImageWidget final : public QWidget {
  public:

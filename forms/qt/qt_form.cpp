@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/qt/qt_form.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
 #include <QIcon>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -46,22 +49,74 @@ Qt::WindowFlags FlagsFor(const FormLayout& layout, bool dialog) {
   return flags;
 }
 
-QIcon LoadIcon(const std::string& base_name) {
-  QIcon icon;
-  if (base_name.empty()) return icon;
-  constexpr std::array kSizes = {16, 24, 32, 48, 64, 128, 256};
-  for (int size : kSizes) {
-    const QString path =
-        QStringLiteral(":/assets/icons/%1-%2.png").arg(ToQString(base_name)).arg(size);
-    if (QFile::exists(path)) icon.addFile(path, QSize(size, size));
+// The window icon, read from its pictures only when a size is asked for and kept by none: the
+// desktop keeps its own copy of what it is sent, so decoded copies here would only hold heap.
+class PngIconEngine final : public QIconEngine {
+ public:
+  // The files by their square size, smallest first.
+  explicit PngIconEngine(QList<std::pair<int, QString>> files) : files_(std::move(files)) {}
+
+  QIconEngine* clone() const override { return new PngIconEngine(files_); }
+  QString key() const override { return QStringLiteral("PngIconEngine"); }
+  bool isNull() override { return files_.isEmpty(); }
+
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (const auto& [size, path] : files_) sizes.append(QSize(size, size));
+    return sizes;
   }
-  return icon;
+
+  // As a pixmap icon does: the nearest picture no smaller than asked, scaled down to fit, or the
+  // largest when none is that large.
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    if (files_.isEmpty()) return {};
+    const int side = Best(size).first;
+    return QSize(side, side).scaled(size.boundedTo(QSize(side, side)), Qt::KeepAspectRatio);
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    if (files_.isEmpty() || size.isEmpty()) return {};
+    QImage image = ReadPng(Best(size).second);
+    const QSize fit = actualSize(size, mode, state);
+    if (!image.isNull() && image.size() != fit)
+      image = image.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return QPixmap::fromImage(std::move(image));
+  }
+
+  // As a pixmap icon paints, in device pixels: Qt's own window frame draws the icon this way.
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const QPaintDevice* device = painter->device();
+    const qreal ratio = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+    painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+  }
+
+ private:
+  const std::pair<int, QString>& Best(const QSize& size) const {
+    const int wanted = std::max(size.width(), size.height());
+    for (const auto& file : files_)
+      if (file.first >= wanted) return file;
+    return files_.back();
+  }
+
+  QList<std::pair<int, QString>> files_;
+};
+
+QIcon LoadIcon(const std::string& base_name) {
+  if (base_name.empty()) return {};
+  constexpr std::array kSizes = {16, 24, 32, 48, 64, 128, 256};
+  QList<std::pair<int, QString>> files;
+  for (int size : kSizes) {
+    QString path = QStringLiteral(":/assets/icons/%1-%2.png").arg(ToQString(base_name)).arg(size);
+    if (QFile::exists(path)) files.append({size, std::move(path)});
+  }
+  if (files.isEmpty()) return {};
+  return QIcon(new PngIconEngine(std::move(files)));
 }
 
 ImageWidget* BuildImage(const ImageLayout& layout, QWidget* parent) {
   // A missing resource gives a null image, which leaves the place blank.
   auto* image =
-      new ImageWidget(QImage(QStringLiteral(":/assets/") + ToQString(layout.resource)), parent);
+      new ImageWidget(ReadPng(QStringLiteral(":/assets/") + ToQString(layout.resource)), parent);
   image->setObjectName(ToQString(layout.name));
   image->setAccessibleName(ToQString(layout.shows.empty() ? layout.name : layout.shows));
   image->setGeometry(layout.place.left, layout.place.top, layout.place.width, layout.place.height);
