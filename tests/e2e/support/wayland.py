@@ -473,6 +473,8 @@ class ProtocolLog:
     LEAVE = re.compile(r"wl_keyboard@\d+\.leave\(")
     CLOSE = re.compile(r"^\[\s*(\d+)\.(\d+)\] xdg_toplevel@(\d+)\.close\(\)")
     KEY = re.compile(r"wl_keyboard@\d+\.key\(\d+, \d+, \d+, 1\)")
+    SYNC = re.compile(r"-> wl_display@1\.sync\(new id wl_callback@(\d+)\)")
+    DONE = re.compile(r"wl_callback@(\d+)\.done\(")
     COMMIT = re.compile(r"^\[\s*(\d+)\.(\d+)\]  -> wl_surface@\d+\.commit\(\)")
 
     def __init__(self, path):
@@ -482,6 +484,11 @@ class ProtocolLog:
         self.toplevels = {}  # "xdg_toplevel@N": title, in the order made
         self.focused = False
         self.focus = None  # the toplevel with the keyboard
+        # Qt 6.4 makes a window active only once the compositor has answered the sync it sends
+        # on the keyboard's enter; a shortcut typed before that finds no active window and is
+        # dropped, so a player types nothing before it.
+        self.active = False
+        self._enter_sync = None  # the callback of that sync, once sent
         self.closes = {}  # toplevel: close requests it received
         self.closed_at = {}  # toplevel: when it received the latest
         self.keys = 0
@@ -510,6 +517,11 @@ class ProtocolLog:
             elif (match := self.ENTER.search(line)):
                 self.focused = True
                 self.focus = self._toplevel_surfaces.get(match[1])
+                self.active, self._enter_sync = False, None
+            elif self.focused and self._enter_sync is None and (match := self.SYNC.search(line)):
+                self._enter_sync = match[1]
+            elif (match := self.DONE.search(line)) and match[1] == self._enter_sync:
+                self.active = self.focused
             elif (match := self.CLOSE.search(line)):
                 toplevel = f"xdg_toplevel@{match[3]}"
                 self.closes[toplevel] = self.closes.get(toplevel, 0) + 1
@@ -517,6 +529,7 @@ class ProtocolLog:
             elif self.LEAVE.search(line):
                 self.focused = False
                 self.focus = None
+                self.active, self._enter_sync = False, None
             elif self.KEY.search(line):
                 self.keys += 1
             elif (match := self.COMMIT.search(line)):

@@ -20,6 +20,8 @@ class BlindPlayer(Player):
         self.game = self.session.StartGame(path, args, env)
         self.window = self.session.WaitForWindow(WINDOW_TITLE, START_TIMEOUT_S, self.game)
         self.session.Focus(self.window)
+        self._WaitFor("the game window to be active", lambda protocol: protocol.active,
+                      START_TIMEOUT_S)
         return self.game
 
     def _WaitFor(self, what, test, timeout):
