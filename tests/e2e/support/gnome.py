@@ -107,12 +107,7 @@ class GnomeSession(X11Session):
 
     def ScreenShot(self):
         """The monitor as mutter shows it, frames included."""
-        if self.cast is None:
-            return None
-        try:
-            return self.cast.Picture(*self.SCREEN)
-        except StepFailed:
-            return None
+        return None if self.cast is None else self.cast.ScreenShot(*self.SCREEN)
 
     def ScreenFile(self, path):
         """One frame of the monitor as a PNG at path."""

@@ -102,6 +102,13 @@ class ScreenCast:
             self.stream = Stream(self, width, height)
         return self.stream.Fresh()
 
+    def ScreenShot(self, width, height):
+        """The monitor now, or None when the stream gives no frame (a session's ScreenShot)."""
+        try:
+            return self.Picture(width, height)
+        except StepFailed:
+            return None
+
     def Close(self):
         if self.stream is not None:
             self.stream.Close()
@@ -195,12 +202,7 @@ class MutterScreenSession(MutterSession):
         return display
 
     def ScreenShot(self):
-        if self.cast is None:
-            return None
-        try:
-            return self.cast.Picture(*self.SCREEN)
-        except StepFailed:
-            return None
+        return None if self.cast is None else self.cast.ScreenShot(*self.SCREEN)
 
     def Shot(self, window):
         self.games[-1].CheckAlive()
