@@ -58,6 +58,12 @@ for size in 16 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done
 for file in "${expected[@]}"; do [ -f "$root/$file" ] || fail "the package lacks /$file"; done
+# The texts are laid out in a face with Arial's metrics (Liberation Sans, or Arimo); in the nearest
+# other sans face the Info title no longer fits its dialog.
+step "depends on a face with Arial's metrics"
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ "$depends" == *"fonts-liberation2 | fonts-liberation | fonts-croscore"* ]] ||
+  fail "the package does not depend on the Liberation fonts: $depends"
 
 step "desktop-file-validate"
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" ||
