@@ -16,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <latch>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
@@ -230,6 +231,10 @@ enum class Phase {
   Running,
 };
 std::atomic<Phase> phase{Phase::Opening};
+// Held while a message of the opening is handled, and while the opening ends: a fatal message
+// from one of Qt's event threads then either ends a start that failed before anything of the
+// opening is printed, or comes after the opening and is a lost display, never both.
+std::mutex opening_lock;
 QStringList* opening_messages = nullptr;
 QString* where_qt_looked = nullptr;
 QtMessageHandler default_handler = nullptr;
@@ -260,6 +265,8 @@ void LeaveForLostDisplayAtExit() {
 }
 
 void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  std::unique_lock opening(opening_lock, std::defer_lock);
+  if (phase == Phase::Opening) opening.lock();
   const Phase now = phase;
   if (now == Phase::Opening) {
     // Qt's Wayland platform ends the process itself right after a lost connection, so it is the
@@ -270,6 +277,7 @@ void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     opening_messages->append(qFormatLogMessage(type, context, message));
     return;
   }
+  if (opening.owns_lock()) opening.unlock();
   if (ReportsLostDisplay(message)) LeaveForLostDisplay();
   if (type == QtFatalMsg && now == Phase::Starting)
     CannotStart((QStringLiteral("start: ") + message.section(QLatin1Char('\n'), 0, 0))
@@ -328,10 +336,14 @@ std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]) {
                     .constData());
   x11::WatchConnection();
   std::atexit(&LeaveForLostDisplayAtExit);
-  phase = Phase::Starting;
-  opening_messages = nullptr;
-  for (const QString& message : messages)
-    std::fputs((message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+  {
+    // The opening's messages are out before a lost display's line can follow them.
+    const std::lock_guard opening(opening_lock);
+    phase = Phase::Starting;
+    opening_messages = nullptr;
+    for (const QString& message : messages)
+      std::fputs((message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+  }
   LeaveFrameToCompositor();
   return application;
 }
