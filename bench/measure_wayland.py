@@ -19,7 +19,11 @@ there both on native Wayland and on XWayland), all in the same run, one composit
               (bare_qt_window --repaint-area), the floor for the demo.
 
   bench/measure_wayland.py GAME BARE [--other NAME=BINARY ...] [--launches N] [--phase S]
-                           [--compositors sway,mutter,gnome]
+                           [--compositors sway,mutter,gnome] [--bare-env VARIABLE=VALUE ...]
+
+--bare-env measures the bare window once more on the Wayland compositors, with these variables
+set: QT_WAYLAND_DISABLE_WINDOWDECORATION=1 is Qt's floor without its GPU stack under sway, which
+draws the frame itself (under mutter the window then has no frame at all).
 
 The machine may be shared: compare figures of one run only. The compositors come from the
 end-to-end support package (tests/e2e/support), which starts them privately; it is used here,
@@ -170,7 +174,9 @@ def main():
     parser.add_argument("--launches", type=int, default=7)
     parser.add_argument("--phase", type=float, default=10.0)
     parser.add_argument("--compositors", default="sway,mutter,gnome")
+    parser.add_argument("--bare-env", action="append", default=[], metavar="VARIABLE=VALUE")
     args = parser.parse_args()
+    bare_env = dict(v.split("=", 1) for v in args.bare_env)
     games = [("game", os.path.abspath(args.game))]
     games += [(name, os.path.abspath(path))
               for name, path in (other.split("=", 1) for other in args.other)]
@@ -189,15 +195,19 @@ def main():
         if name == "gnome":
             programs += [("bare, Wayland", bare, {"QT_QPA_PLATFORM": "wayland"}),
                          ("bare, XWayland", bare, {"QT_QPA_PLATFORM": "xcb"})]
+            floor_program = programs[-1]
         else:
             programs.append(("bare Qt window", bare, {}))
+            floor_program = programs[-1]
+            if bare_env:
+                programs.append(("bare, with env", bare, bare_env))
         results = {}
         with Compositor(name) as compositor:
             for label, binary, env in programs:
                 print(f"measuring {label} under {name}: {binary}", file=sys.stderr, flush=True)
                 results[label] = Measure(compositor, binary, env, args.launches, args.phase)
-            floor = Idle(compositor, programs[-1][1], ["--repaint-area"], args.phase,
-                         programs[-1][2])
+            floor = Idle(compositor, floor_program[1], ["--repaint-area"], args.phase,
+                         floor_program[2])
         width = 46
         print(f"\nunder headless {name}, {args.launches} launches each")
         print(f"{'':{width}}" + "".join(f"{label:>17}" for label, _, _ in programs))
@@ -211,7 +221,7 @@ def main():
                   f"{game['rss'] / other['rss']:>17.2f}")
             print(f"{'game / ' + label + ', first frame':{width}}"
                   f"{game['frame'] / other['frame']:>17.2f}")
-        print(f"{'floor: ' + programs[-1][0] + ' repainting 106x156 / 16 ms':{width}}"
+        print(f"{'floor: ' + floor_program[0] + ' repainting 106x156 / 16 ms':{width}}"
               f"{floor[0]:>12.2f} % {floor[1]:>8.1f}/s")
         sys.stdout.flush()
     return 0

@@ -32,8 +32,9 @@ const wl_message kManagerEvents[] = {{"default_mode", "u", kNoTypes}};
 const wl_interface kServerDecorationManagerInterface = {
     kServerDecorationManager, 1, 1, kManagerRequests, 1, kManagerEvents};
 
-// libwayland-client as Qt's Wayland platform has already loaded it: taken from the process, so
-// the game itself needs the library neither on X11 nor at build time beyond its header.
+// libwayland-client, the library Qt's Wayland platform links: loaded here when the question
+// comes before the platform has loaded it, and kept, since Qt then loads it anyway. The game
+// itself needs it neither on X11 nor at build time beyond its header.
 struct Wayland {
   decltype(&wl_display_connect) connect = nullptr;
   decltype(&wl_display_disconnect) disconnect = nullptr;
@@ -44,21 +45,17 @@ struct Wayland {
   const wl_interface* registry_interface = nullptr;
 
   bool Load() {
-    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY);
     if (library == nullptr) return false;
     const auto take = [library](auto& function, const char* name) {
       function =
           reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
       return function != nullptr;
     };
-    const bool all =
-        take(connect, "wl_display_connect") && take(disconnect, "wl_display_disconnect") &&
-        take(roundtrip, "wl_display_roundtrip") && take(marshal, "wl_proxy_marshal_flags") &&
-        take(add_listener, "wl_proxy_add_listener") && take(destroy, "wl_proxy_destroy") &&
-        take(registry_interface, "wl_registry_interface");
-    // The process keeps the library, which Qt holds; this only drops the extra reference.
-    dlclose(library);
-    return all;
+    return take(connect, "wl_display_connect") && take(disconnect, "wl_display_disconnect") &&
+           take(roundtrip, "wl_display_roundtrip") && take(marshal, "wl_proxy_marshal_flags") &&
+           take(add_listener, "wl_proxy_add_listener") && take(destroy, "wl_proxy_destroy") &&
+           take(registry_interface, "wl_registry_interface");
   }
 };
 
@@ -96,6 +93,8 @@ void Listen(const Wayland& wayland, wl_proxy* proxy, void* listener, Globals* gl
   wayland.add_listener(proxy, reinterpret_cast<void (**)()>(listener), globals);
 }
 
+}  // namespace
+
 // Asks on a connection of its own, closed again before Qt's first window is made: Qt's own
 // connection is out of reach of public API in Qt 6.4.
 bool CompositorDrawsFrames() {
@@ -130,11 +129,10 @@ bool CompositorDrawsFrames() {
   return globals.default_mode == kServerDrawsFrames;
 }
 
-}  // namespace
-
-void LeaveFrameToCompositor() {
+void LeaveFrameToCompositor(std::optional<bool> compositor_draws_frames) {
   if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ||
-      qEnvironmentVariableIsSet(kDisableFrameVariable) || !CompositorDrawsFrames())
+      qEnvironmentVariableIsSet(kDisableFrameVariable) ||
+      !(compositor_draws_frames ? *compositor_draws_frames : CompositorDrawsFrames()))
     return;
   qputenv(kDisableFrameVariable, "1");
   g_frame_variable_set = true;

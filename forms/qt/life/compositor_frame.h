@@ -5,13 +5,21 @@
 // windows on such a compositor alone, and leaves it where it is the window's only frame.
 #pragma once
 
+#include <optional>
+
 namespace forms::qt::life {
 
-// As the application has opened the display and before the first window shows: asks the
-// compositor whether it draws the frames of windows that leave the choice to it, and if so sets
-// QT_WAYLAND_DISABLE_WINDOWDECORATION, which Qt reads once, as that window is made. A value the
-// user set is kept; on X11 this does nothing.
-void LeaveFrameToCompositor();
+// Whether the compositor that WAYLAND_DISPLAY names draws the frames of windows that leave the
+// choice to it, asked on a short connection of its own; false without WAYLAND_DISPLAY. Safe on
+// any thread and before the application exists: it loads libwayland-client itself, the library
+// Qt's Wayland platform loads, and keeps it, so it is for a start that opens on Wayland.
+bool CompositorDrawsFrames();
+
+// As the application has opened the display and before the first window shows: where Qt opened
+// on Wayland and the compositor draws the frames (the answer of CompositorDrawsFrames() asked
+// earlier, or asked now when there is none), sets QT_WAYLAND_DISABLE_WINDOWDECORATION, which Qt
+// reads once, as that window is made. A value the user set is kept; on X11 this does nothing.
+void LeaveFrameToCompositor(std::optional<bool> compositor_draws_frames);
 
 // Once the first window has shown: puts the variable back as the user had it, so that a program
 // the game starts (the mail handler) inherits the user's environment.

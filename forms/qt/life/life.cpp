@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/qt/life/life.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
@@ -18,6 +19,7 @@
 #include <latch>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +48,8 @@ namespace {
 
 // Measured on this game: 13 descriptors at most on X11 and 18 on Wayland (3 of them the standard
 // streams), one more with a session bus, so 24 free ones leave room; 2 threads beside the main one
-// on X11, 3 on Wayland. Checked with room to spare, so that a start that passes does not fail later
-// on the way.
+// on X11, 3 on Wayland (the early work's thread is gone before the session bus's starts). Checked
+// with room to spare, so that a start that passes does not fail later on the way.
 constexpr int kSpareDescriptorsNeeded = 24;
 constexpr int kThreadsNeeded = 3;
 // Measured on this game under X11: from this check to its first frame the address space grows by
@@ -218,6 +220,60 @@ QString WhereQtLooked(const std::vector<std::string>& arguments) {
   return QStringLiteral("the display ") + Quoted(x11);
 }
 
+// --- work done beside the display's opening ---------------------------------------------------
+// Two steps on the way to the first frame need neither Qt nor the main thread: fontconfig's
+// configuration (some sixty files read and parsed, about 4 ms), which Qt's font database would
+// otherwise load in the middle of the window's build, and on Wayland the compositor's answer
+// about frames (a connection of its own and two roundtrips). On a thread of their own they run
+// while QApplication loads its platform and connects to the display, which they do not touch.
+
+// Whether Qt will open this start on Wayland, from the platform the arguments or QT_QPA_PLATFORM
+// name, else from the session: only a guess, since the answer asked on its strength is used only
+// where Qt did open on Wayland, and asked then where the guess missed it.
+bool LikelyOnWayland(const std::vector<std::string>& arguments) {
+  if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return false;
+  const QByteArray option_platform = OptionValue(arguments, "platform");
+  const QByteArray platform =
+      option_platform.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : option_platform;
+  if (!platform.isEmpty()) return platform.startsWith("wayland");
+  return qgetenv("XDG_SESSION_TYPE") != "x11";
+}
+
+struct EarlyWork {
+  pthread_t thread = {};
+  bool started = false;
+  int (*load_font_configuration)() = nullptr;  // fontconfig's FcInit
+  bool ask_compositor = false;
+  bool compositor_draws_frames = false;
+};
+
+void* DoEarlyWork(void* data) {
+  auto* work = static_cast<EarlyWork*>(data);
+  // First, since loading libwayland-client for the question waits while Qt loads its platform.
+  if (work->load_font_configuration != nullptr) work->load_font_configuration();
+  if (work->ask_compositor) work->compositor_draws_frames = CompositorDrawsFrames();
+  return nullptr;
+}
+
+// Without a thread (too few of them allowed), each step is done where it was waiting to be.
+void StartEarlyWork(EarlyWork& work, const std::vector<std::string>& arguments) {
+  // Fontconfig loads its configuration once for the process, thread-safely: Qt's font database
+  // then finds it loaded. The library is Qt's (Qt Gui links it), taken from the process here,
+  // since a lookup on the thread would wait while Qt loads its plugins.
+  work.load_font_configuration = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit"));
+  work.ask_compositor = LikelyOnWayland(arguments);
+  work.started = pthread_create(&work.thread, nullptr, &DoEarlyWork, &work) == 0;
+}
+
+// The compositor's answer, if it was asked.
+std::optional<bool> FinishEarlyWork(EarlyWork& work) {
+  if (!work.started) return std::nullopt;
+  pthread_join(work.thread, nullptr);
+  work.started = false;
+  if (!work.ask_compositor) return std::nullopt;
+  return work.compositor_draws_frames;
+}
+
 // --- Qt's messages through the start and after it ---------------------------------------------
 // Qt's platforms end the program themselves when the connection to the display server breaks:
 // the X11 one prints a line and calls exit(1) from the event loop; the Wayland one prints a line
@@ -329,7 +385,10 @@ std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]) {
   opening_messages = &messages;
   phase = Phase::Opening;
   default_handler = qInstallMessageHandler(&MessageHandler);
+  EarlyWork early_work;
+  StartEarlyWork(early_work, arguments);
   auto application = std::make_unique<QApplication>(argc, qt_argv.data());
+  const std::optional<bool> compositor_draws_frames = FinishEarlyWork(early_work);
   if (QGuiApplication::screens().isEmpty())
     CannotStart((QStringLiteral("open a window on ") + where + QStringLiteral(": it has no screen"))
                     .toLocal8Bit()
@@ -344,7 +403,7 @@ std::unique_ptr<QApplication> OpenDisplay(int& argc, char* argv[]) {
     for (const QString& message : messages)
       std::fputs((message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
   }
-  LeaveFrameToCompositor();
+  LeaveFrameToCompositor(compositor_draws_frames);
   return application;
 }
 
