@@ -7,6 +7,9 @@
 #             launch until the first painted frame is flushed to the window (bench/first_frame.py,
 #             from Qt's painting log; the bare window also reports its own first finished paint);
 #   peak RSS: maximum resident set size from /usr/bin/time -v over the whole measuring run;
+#   resident set size 3 s after launch, median of 5 launches (VmRSS of /proc/PID/status; the
+#             proportional set is left out, as it splits each shared page among whatever other
+#             processes on the machine map the same libraries at that moment);
 #   CPU and wake-ups: user + system time as a percentage of one core, and context switches
 #             (voluntary + involuntary, of all threads, from /proc/PID/task/*/status) per second,
 #             each over 20 s: with the window mapped (the game sits in its demo), unmapped
@@ -102,6 +105,20 @@ startup_ms() {
   median "${samples[@]/%/e-3}"
 }
 
+# Mebibytes resident 3 s after launch, the median of the launches.
+resident_at_3s() {
+  local binary="$1" samples=()
+  for _ in $(seq 1 "$launches"); do
+    "$binary" >/dev/null 2>&1 &
+    app_pid=$!
+    sleep 3
+    samples+=("$(awk '/^VmRSS:/ { print $2 / 1024 }' "/proc/$app_pid/status")")
+    stop_app
+  done
+  python3 -c 'import statistics, sys; print(f"{statistics.median(map(float, sys.argv[1:])):.2f}")' \
+    "${samples[@]}"
+}
+
 # The bare window's own figure: milliseconds after main when its first paint had finished.
 bare_first_frame_ms() {
   local samples=() line
@@ -189,6 +206,7 @@ measure() {
   echo "measuring $key: $binary" >&2
   result[$key,startup]=$(startup_ms "$binary" "$title")
   result[$key,frame]=$(python3 "$root/bench/first_frame.py" "$binary" "$launches")
+  result[$key,rss3]=$(resident_at_3s "$binary")
   phases "$key" "$binary" "$title" "$is_game"
 }
 
@@ -224,6 +242,7 @@ row() {
 row "start-up to viewable, ms (median of $launches)" startup
 row "start-up to first painted frame, ms" frame
 row "peak RSS, MiB" rss
+row "resident at 3 s, MiB (median of $launches)" rss3
 row "CPU, % of one core, demo, mapped (${phase_s} s)" cpu_mapped
 row "wake-ups/s, demo, mapped" wake_mapped
 row "CPU, % of one core, unmapped (${phase_s} s)" cpu_unmapped

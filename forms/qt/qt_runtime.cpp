@@ -13,6 +13,7 @@
 
 #include "forms/qt/font_convert.h"
 #include "forms/qt/hide_after_frame.h"
+#include "forms/qt/lean_style.h"
 #include "forms/qt/life/program_exit.h"
 #include "forms/qt/life/signals.h"
 #include "forms/qt/link_url.h"
@@ -67,6 +68,7 @@ QtRuntime::QtRuntime() : random_(&SystemClockTicks), exit_(std::make_unique<Prog
   }
 #endif
   InstallFontSubstitutes();
+  InstallLeanStyle();
   // Asking a dialog for its window handle would otherwise turn every child widget of its owner
   // into a native window of its own, for good.
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
