@@ -16,7 +16,8 @@ play_packages=(
 # The tests, the benchmarks and the package: test frameworks, display servers and their tools,
 # the accessibility bus, the packaging and validation tools; sway, mutter and KWin are the Wayland
 # compositors the end-to-end tests run the game under, mutter also with its Xwayland (GNOME's
-# session) and its screen read through PipeWire and GStreamer.
+# session) and its screen read through PipeWire and GStreamer; perf times the steps of the start
+# (bench/trace_wayland_start.py).
 test_packages=(
   pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -26,6 +27,7 @@ test_packages=(
   dbus-daemon at-spi2-core python3-pyatspi
   xwayland pipewire-bin wireplumber gstreamer1.0-pipewire gstreamer1.0-tools python3-gi
   kwin-wayland kwin-style-breeze
+  linux-perf
 )
 
 list=0

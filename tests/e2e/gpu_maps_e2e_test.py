@@ -9,9 +9,10 @@ own. Checked on X11, under sway, which draws the windows' frames itself, and in 
 Qt's xcb plugin there, not the Wayland one.
 
 Under plain mutter on Wayland the window's only frame is Qt's own, and Qt 6.4 draws it only with
-its EGL buffer integration loaded: there the check is the other half of the bargain, that the
-frame is still drawn, its window geometry larger than the client area the game has on X11
-(measured first, on a private X server, in the same run).
+its EGL buffer integration loaded and an EGL display opened (with EGL kept out by an empty list
+of EGL vendors, Qt warns and draws no frame): there the check is the other half of the bargain,
+that the frame is still drawn, its window geometry larger than the client area the game has on
+X11 (measured first, on a private X server, in the same run).
 
   gpu_maps_e2e_test.py GAME --platform {x11|sway|gnome|mutter} [--artifacts DIR]
 """
