@@ -201,12 +201,17 @@ QString Quoted(const QByteArray& text) {
   return QStringLiteral("\"%1\"").arg(QString::fromLocal8Bit(text));
 }
 
+// The platform Qt is told to start on, without its options: -platform as given first, then
+// QT_QPA_PLATFORM; empty when neither names one.
+QByteArray NamedPlatform(const std::vector<std::string>& arguments) {
+  const QByteArray option_platform = OptionValue(arguments, "platform");
+  return (option_platform.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : option_platform).split(':')[0];
+}
+
 // Where Qt looked for a window system, in the words a user would check: the option as given
 // first, then the environment.
 QString WhereQtLooked(const std::vector<std::string>& arguments) {
-  const QByteArray option_platform = OptionValue(arguments, "platform");
-  const QByteArray platform =
-      (option_platform.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : option_platform).split(':')[0];
+  const QByteArray platform = NamedPlatform(arguments);
   const QByteArray option_display = OptionValue(arguments, "display");
   const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
   const QByteArray x11 = option_display.isEmpty() ? qgetenv("DISPLAY") : option_display;
@@ -232,9 +237,7 @@ QString WhereQtLooked(const std::vector<std::string>& arguments) {
 // where Qt did open on Wayland, and asked then where the guess missed it.
 bool LikelyOnWayland(const std::vector<std::string>& arguments) {
   if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return false;
-  const QByteArray option_platform = OptionValue(arguments, "platform");
-  const QByteArray platform =
-      option_platform.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : option_platform;
+  const QByteArray platform = NamedPlatform(arguments);
   if (!platform.isEmpty()) return platform.startsWith("wayland");
   return qgetenv("XDG_SESSION_TYPE") != "x11";
 }
