@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,8 @@ class Game {
   Game& operator=(const Game&) = delete;
 
   pid_t Pid() const { return pid_; }
+  // Readable the moment the process ends.
+  int EndDescriptor() const { return pidfd_; }
   void Signal(int signal_number) const { kill(pid_, signal_number); }
 
   // Waits for the end within the failure bound.
@@ -374,9 +377,10 @@ TEST_P(BadStartTable, IsOneLineAndItsStatus) {
 INSTANTIATE_TEST_SUITE_P(Inputs, BadStartTable, ::testing::ValuesIn(kBadStarts),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
-// A compositor that takes the connection and drops it at once. Qt's Wayland platform notices the
-// broken connection either inside QApplication's constructor, a start that failed (one line, status
-// 1), or a moment later on its event thread, once the start has gone through, a lost display (our
+// A compositor that takes every connection and drops it at once: Qt's, and the game's own short
+// one that asks whether the compositor draws frames. Qt's Wayland platform notices the broken
+// connection either inside QApplication's constructor, a start that failed (one line, status 1),
+// or a moment later on its event thread, once the start has gone through, a lost display (our
 // line, status 0, after Qt's own warnings of the start, which a start that went through passes on).
 TEST(DisplayLost, WhileTheStartOpensItIsAFailedStartOrALostDisplay) {
   const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
@@ -389,14 +393,19 @@ TEST(DisplayLost, WhileTheStartOpensItIsAFailedStartOrALostDisplay) {
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
   ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(server, 1), 0);
+  ASSERT_EQ(listen(server, 4), 0);
   std::vector<std::string> environment = BaseEnvironment(dir);
   environment.push_back("QT_QPA_PLATFORM=wayland");
   environment.push_back("WAYLAND_DISPLAY=" + path);
   Game game(environment);
   pollfd incoming = {server, POLLIN, 0};
   ASSERT_EQ(poll(&incoming, 1, kBoundMs), 1) << "the game never connected";
-  close(accept4(server, nullptr, nullptr, SOCK_CLOEXEC));
+  // Until the game ends (or the bound passes, which WaitForEnd reports), each connection is
+  // dropped as it comes.
+  std::array<pollfd, 2> watched = {pollfd{server, POLLIN, 0},
+                                   pollfd{game.EndDescriptor(), POLLIN, 0}};
+  while (poll(watched.data(), watched.size(), kBoundMs) > 0 && (watched[1].revents & POLLIN) == 0)
+    if (watched[0].revents & POLLIN) close(accept4(server, nullptr, nullptr, SOCK_CLOEXEC));
   const Ended ended = game.WaitForEnd();
   close(server);
   if (ended.status == 1) {
