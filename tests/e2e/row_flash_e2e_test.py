@@ -146,7 +146,8 @@ class Run:
 
     def FillARow(self):
         self.player.Keys("ctrl+n")
-        self.flash.Start(*self.player.FillARow())
+        full, board, _ = self.player.FillARow()
+        self.flash.Start(full, board)
 
 
 STEPS = [

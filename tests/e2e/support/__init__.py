@@ -27,7 +27,9 @@ One file per concern:
   picture.py        Picture, and Picture.Read: the one reader of xwd, PPM and PNG shots
   board.py          the playfield read out of a Picture; the spawn table and the palette
   steering.py       the player that fills a row
-  flash.py          a row flash watched on the screen (shots as fast as the tool allows)
+  hold.py           a game held still (SIGSTOP) while it is looked at, and let go on
+  flash.py          a row flash watched on the screen (shots as fast as the tool allows), and
+                    caught: the game held still while its first bar shows
   player.py         Player: the steps several tests share (launch, poll the screen, new game,
                     drop to game over, fill a row), on the display session's calls only
   wayland_player.py BlindPlayer: the player for a compositor that gives no shots (mutter)

@@ -34,6 +34,7 @@ def Stop(child, grace_s=5):
         return
     if child.poll() is None:
         _SignalGroup(child, signal.SIGTERM)
+        _SignalGroup(child, signal.SIGCONT)  # a child held still (hold.py) takes it only now
         try:
             child.wait(timeout=grace_s)
         except subprocess.TimeoutExpired:

@@ -83,11 +83,11 @@ class Case:
         self.player.WaitForBox("^Info$")
 
     def DuringAFlash(self):
-        """Steers pieces until one fills a row, and returns once its first bar is on screen: the
-        game is then asleep inside the locking tick, and the end comes when that tick returns."""
+        """Steers pieces until one fills a row, and returns once its first bar is on screen,
+        with the game held still there: let go, it is asleep inside the locking tick, and the
+        end comes when that tick returns."""
         self.player.Keys("ctrl+n")
-        self.flash.Start(*self.player.FillARow())
-        self.flash.WaitForBar(BOX_TIMEOUT_S)
+        self.flash.Catch(BOX_TIMEOUT_S)
 
     # --- the ways to end it -------------------------------------------------------------------
 
@@ -135,6 +135,7 @@ class Case:
     def ExitAfter(self, how):
         """Ends the game one way and returns its exit status (None: hung) and the seconds it
         took."""
+        self.flash.Release()  # a game held inside its flash goes on as the end is sent
         sent = time.monotonic()
         self.session.closes = 1
         sent = how(self) or sent  # a way that sends more than one thing says when it ended

@@ -1,15 +1,22 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""A row flash watched on the screen: where its bars are due once a row is full, and window
-shots grabbed as fast as the session's shot tool allows."""
+"""A row flash watched on the screen: where its bars are due once a row is full, window shots
+grabbed as fast as the session's shot tool allows, and a game held still inside its flash."""
 import os
 import time
 
-from .board import CELL_PIXELS, CYAN, PLAYFIELD_FRAME, ROWS, YELLOW
+from .board import CELL_PIXELS, CYAN, PLAYFIELD_FRAME, ROWS, YELLOW, Describe
+from .hold import Hold
 from .picture import Picture
-from .waiting import WaitUntil
+from .steps import StepFailed
 
 FLASH_MS = 150  # three bars of 50 ms per full row
 BAR_LEFT, BAR_RIGHT = 3, 77  # the fifteen cells of a row, in drawing pixels
+# How long a game held for its flash runs between two looks: far less than a bar's 50 ms, so the
+# look after the first bar went up finds it still there.
+RUN_SLICE_S = 0.005
+# Flashes that may still pass unseen (a look held up past all three bars on a loaded machine)
+# before catching one fails.
+MISSED_FLASHES = 3
 
 
 def Removed(board, full):
@@ -31,6 +38,7 @@ class Flash:
     def __init__(self, session, player):
         self.session, self.player = session, player
         self.full, self.flash_rows, self.before = [], [], {}
+        self.hold = None
 
     def Start(self, full, board):
         self.full = full
@@ -65,9 +73,52 @@ class Flash:
                 return (row, "yellow" if colour == YELLOW else "cyan")
         return None
 
-    def WaitForBar(self, timeout):
-        """Grabs until the first bar shows; the game is then asleep inside the locking tick."""
+    def Catch(self, timeout):
+        """Fills a row, then runs the game in short slices, held still between them, until a
+        look finds the first bar: the game is then held inside the locking tick, its flash not
+        over, and Release() lets it go on. A flash that passed unseen, or a piece that came to
+        rest elsewhere than planned, is played on from the board the screen then shows."""
+        start = None
+        for _ in range(MISSED_FLASHES + 1):
+            full, board, locked = self.player.FillARow(start)
+            self.Start(full, board)
+            start = self._WatchForBar(locked, timeout)
+            if start is None:
+                return
+            _, _, now = start
+            if now == Removed(board, full):
+                print(f"e2e: the flash of row(s) {full} passed unseen; playing on", flush=True)
+            else:
+                print(f"e2e: the piece meant for row(s) {full} came to rest elsewhere; playing "
+                      f"on from {Describe(now)}", flush=True)
+        raise StepFailed(f"no row flash seen in {MISSED_FLASHES + 1} tries")
+
+    def _WatchForBar(self, locked, timeout):
+        """None once a bar shows (the game held); else the next piece (type, cells, locked
+        blocks) once one shows over other blocks than `locked`, the board before the last piece:
+        that piece has locked, and its flash, if any, has gone."""
         grab = os.path.join(self.session.tmp, "flash.shot")
-        WaitUntil(f"a bar over row {self.flash_rows[0]}",
-                  lambda: self.BarIn(self.Grab(grab)) is not None, timeout, poll_s=0,
-                  alive=self.player.game.CheckAlive)
+        self.hold = Hold(self.player.game)
+        deadline = time.monotonic() + timeout
+        try:
+            while True:
+                self.hold.Stop()
+                frame = self.Grab(grab)
+                if self.BarIn(frame) is not None:
+                    return None
+                after = self.player.NextPieceOver(frame, locked)
+                self.hold.Go()
+                if after is not None:
+                    return after
+                if time.monotonic() > deadline:
+                    raise StepFailed(f"waited {timeout} s for a bar over row "
+                                     f"{self.flash_rows[0]}")
+                time.sleep(RUN_SLICE_S)
+        except BaseException:
+            self.hold.Go()
+            raise
+
+    def Release(self):
+        """Lets a game held inside its flash go on."""
+        if self.hold is not None:
+            self.hold.Go()

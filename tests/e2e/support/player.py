@@ -24,6 +24,9 @@ TOWER_COLUMN = 8
 FILL_PIECES = 40
 SPAWN_ROWS = 5  # a new piece is first drawn in rows 2 to 4; the board stays below row 5
 FILL_TIMEOUT_S = 90
+# The last piece locks within two fall intervals; the rest is for shots on a loaded machine, where
+# a screen cast has been seen to lag by seconds.
+PIECE_TIMEOUT_S = 15
 
 
 class Player:
@@ -167,7 +170,18 @@ class Player:
 
     # --- filling a row -----------------------------------------------------------------------
 
-    def NewPieceAbove(self, before, timeout=POLL_TIMEOUT_S):
+    def _PieceOverBlocks(self, shot):
+        """(piece, the other blocks) when the shot shows a game's piece in the spawn rows, else
+        None."""
+        cells = self.Cells(shot)
+        if None in cells.values():  # the demo's drops are still there
+            return None
+        piece, _ = PieceOf({c: k for c, k in cells.items() if c[1] <= SPAWN_ROWS})
+        if piece is None:
+            return None
+        return piece, {c: k for c, k in cells.items() if c not in piece[1]}
+
+    def NewPieceAbove(self, before, timeout=PIECE_TIMEOUT_S):
         """Waits for a new piece in the spawn rows over the blocks `before` (the locked blocks
         and the last piece as planned at rest). The last piece has locked once four blocks more
         than were locked before it stand below the new one; where they stand is read from the
@@ -176,27 +190,34 @@ class Player:
         wanted = len(locked_before) + len(self._last_rest)
 
         def Test(shot):
-            cells = self.Cells(shot)
-            if None in cells.values():  # the demo's drops are still there
+            seen = self._PieceOverBlocks(shot)
+            if seen is None:
                 return None
-            piece, _ = PieceOf({c: k for c, k in cells.items() if c[1] <= SPAWN_ROWS})
-            if piece is None:
-                return None
-            rest = {c: k for c, k in cells.items() if c not in piece[1]}
+            _, rest = seen
             if len(rest) != wanted or any(rest.get(c) != k for c, k in locked_before.items()):
                 return None
-            return piece, rest
+            return seen
         (kind, cells), locked = self.Poll("a new piece above the locked blocks", Test, timeout)
         return kind, OrderedCells(kind, cells), locked
 
-    def FillARow(self):
-        """Steers pieces from the first of a new game on until one is sent to complete a row. Returns once its keys
-        are sent, with (full rows, the board with that piece at rest): the flash follows at the
-        next tick. A piece that came to rest elsewhere than planned is played on from the board
-        the screen shows."""
+    def NextPieceOver(self, shot, locked):
+        """The piece after the one that fell onto the blocks `locked`, as NewPieceAbove returns
+        it, when the shot shows one: a piece in the spawn rows over other blocks. Else None."""
+        seen = self._PieceOverBlocks(shot)
+        if seen is None or seen[1] == locked:
+            return None
+        (kind, cells), rest = seen
+        return kind, OrderedCells(kind, cells), rest
+
+    def FillARow(self, start=None):
+        """Steers pieces until one is sent to complete a row: from the first of a new game on,
+        or from start, a piece already seen (as NewPieceAbove returns it). Returns once its keys
+        are sent, with (full rows, the board with that piece at rest, the blocks locked before
+        it): the flash follows at the next tick. A piece that came to rest elsewhere than planned
+        is played on from the board the screen shows."""
         self._last_rest = []
         deadline = time.monotonic() + FILL_TIMEOUT_S
-        kind, cells, locked = self.NewPieceAbove({})
+        kind, cells, locked = start or self.NewPieceAbove({})
         for pieces in range(1, FILL_PIECES + 1):
             keys, rest, full = Steering(locked).Plan(kind, cells)
             self.Keys(*keys, delay_ms=4)
@@ -204,7 +225,7 @@ class Player:
             board.update({cell: kind for cell in rest})
             if full:
                 print(f"e2e: piece {pieces} completes row(s) {full}", flush=True)
-                return full, board
+                return full, board, locked
             if time.monotonic() > deadline:
                 break
             self._last_rest = rest
