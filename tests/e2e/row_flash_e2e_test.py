@@ -3,7 +3,8 @@
 """Clears a row in the real game binary under a private X server: steers every piece from what
 the screenshots show until a row is full, grabs the window as fast as xwd allows while that row
 flashes, and checks the three bars (75 x 5 pixels over the row: yellow, cyan, yellow, about
-150 ms in all) and the board after the row has gone.
+150 ms in all) and the board after the row has gone. Where no bar was seen and the grabs lay
+far enough apart for the whole flash to pass between two of them, another row is filled.
 
   row_flash_e2e_test.py GAME [--artifacts DIR]
 
@@ -19,7 +20,7 @@ sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from support import steps  # noqa: E402
 from support.board import Describe, PieceOf  # noqa: E402
-from support.flash import FLASH_MS, Flash, Removed  # noqa: E402
+from support.flash import FLASH_MS, MISSED_FLASHES, Flash, Removed  # noqa: E402
 from support.picture import Picture  # noqa: E402
 from support.player import Player  # noqa: E402
 from support.steps import StepFailed  # noqa: E402
@@ -30,32 +31,64 @@ from support.xorg import X11Session  # noqa: E402
 FLASH_MIN_MS = 120
 FLASH_MAX_MS = 600
 DENSE_GAP_MS = 35  # frames this close together cannot miss a 50 ms bar
-CAPTURE_S = 4.0
+CAPTURE_S = 15  # the flash or the next piece comes within two fall intervals
 
 
 class WatchedFlash(Flash):
     """The checks of this test on a flash."""
 
     def CaptureTheFlash(self):
+        """Grabs the flash. Where the piece came to rest elsewhere than planned, or no bar was
+        seen but two frames lay far enough apart for the whole flash to pass between them (a
+        loaded machine's slow grabs), another row is filled and grabbed. Frames closer together
+        than any flash lasts that show no bar before the rows have gone fail."""
+        for tries in range(1, MISSED_FLASHES + 2):
+            start = self._Capture()
+            if start is None:
+                return
+            gap = self._LongestGapMs()
+            _, _, now = start
+            if now == Removed(self.before, self.full) and gap < FLASH_MIN_MS:
+                raise StepFailed(f"the rows {self.full} went without a yellow or cyan bar over "
+                                 f"row {self.flash_rows[0]} in {len(self.frames)} frames at "
+                                 f"most {gap:.0f} ms apart")
+            print(f"{self.Instead(start)} (frames up to {gap:.0f} ms apart)", flush=True)
+            if tries <= MISSED_FLASHES:
+                self.Start(*self.player.FillARow(start))
+        raise StepFailed(f"no row flash seen in {MISSED_FLASHES + 1} tries")
+
+    def _LongestGapMs(self):
+        """The longest two frames' pictures can lie apart: from the start of one grab to the end
+        of the next."""
+        frames = self.frames
+        return max(((frames[i + 1].ended - frames[i].started) * 1000
+                    for i in range(len(frames) - 1)), default=CAPTURE_S * 1000)
+
+    def _Capture(self):
+        """None once a bar was seen; else the next piece, as soon as a frame shows it over
+        other blocks than the last piece fell onto (Player.NextPieceOver)."""
         # The locking tick comes within two fall intervals; grab until the bar has come and gone.
         # Only the times and what each frame showed are kept, and the first frame of the bar.
         grab = os.path.join(self.session.tmp, "grab.xwd")
         self.flash_shot = os.path.join(self.session.tmp, "flash.xwd")
-        frames, bars = [], []
+        frames, bars, start = [], [], None
         until = time.monotonic() + CAPTURE_S
         after = 0  # frames without a bar since the bar went
-        while time.monotonic() < until and after < 5:
+        while after < 5 and start is None:
+            if time.monotonic() > until:
+                raise StepFailed(f"neither a bar over row {self.flash_rows[0]} nor the next "
+                                 f"piece in {len(frames)} frames over {CAPTURE_S} s")
             self.player.game.CheckAlive()
             frames.append(self.Grab(grab))
             bars.append(self.BarIn(frames[-1]))
-            frames[-1].data = None
+            if not any(bars):
+                start = self.player.NextPieceOver(frames[-1], self.locked)
+            frames[-1].rows = None  # only the times and the bar are kept
             if bars[-1] and not any(bars[:-1]):
                 shutil.copyfile(grab, self.flash_shot)
             after = after + 1 if any(bars) and bars[-1] is None else 0
         self.frames, self.bars = frames, bars
-        if not any(bars):
-            raise StepFailed(f"no yellow or cyan bar over row {self.flash_rows[0]} in {len(frames)} frames "
-                             f"grabbed over {frames[-1].ended - frames[0].started:.1f} s")
+        return start
 
     def CheckTheBars(self):
         bars, frames = self.bars, self.frames
@@ -146,8 +179,7 @@ class Run:
 
     def FillARow(self):
         self.player.Keys("ctrl+n")
-        full, board, _ = self.player.FillARow()
-        self.flash.Start(full, board)
+        self.flash.Start(*self.player.FillARow())
 
 
 STEPS = [

@@ -37,13 +37,24 @@ class Flash:
 
     def __init__(self, session, player):
         self.session, self.player = session, player
-        self.full, self.flash_rows, self.before = [], [], {}
+        self.full, self.flash_rows, self.before, self.locked = [], [], {}, {}
         self.hold = None
 
-    def Start(self, full, board):
+    def Start(self, full, board, locked):
+        """The flash due once the piece sent onto the blocks `locked` rests as `board`, its
+        rows `full` complete (as Player.FillARow returns them)."""
         self.full = full
         self.flash_rows = FlashRows(full)
-        self.before = board
+        self.before, self.locked = board, locked
+
+    def Instead(self, start):
+        """What came instead of the flash, once the next piece `start` shows (as
+        Player.NewPieceAbove returns it), as a line to print."""
+        _, _, now = start
+        if now == Removed(self.before, self.full):
+            return f"e2e: the flash of row(s) {self.full} passed unseen; playing on"
+        return (f"e2e: the piece meant for row(s) {self.full} came to rest elsewhere; playing "
+                f"on from {Describe(now)}")
 
     def Grab(self, path):
         """A shot of the game window, with when its grab started and ended."""
@@ -80,23 +91,17 @@ class Flash:
         rest elsewhere than planned, is played on from the board the screen then shows."""
         start = None
         for _ in range(MISSED_FLASHES + 1):
-            full, board, locked = self.player.FillARow(start)
-            self.Start(full, board)
-            start = self._WatchForBar(locked, timeout)
+            self.Start(*self.player.FillARow(start))
+            start = self._WatchForBar(timeout)
             if start is None:
                 return
-            _, _, now = start
-            if now == Removed(board, full):
-                print(f"e2e: the flash of row(s) {full} passed unseen; playing on", flush=True)
-            else:
-                print(f"e2e: the piece meant for row(s) {full} came to rest elsewhere; playing "
-                      f"on from {Describe(now)}", flush=True)
+            print(self.Instead(start), flush=True)
         raise StepFailed(f"no row flash seen in {MISSED_FLASHES + 1} tries")
 
-    def _WatchForBar(self, locked, timeout):
+    def _WatchForBar(self, timeout):
         """None once a bar shows (the game held); else the next piece (type, cells, locked
-        blocks) once one shows over other blocks than `locked`, the board before the last piece:
-        that piece has locked, and its flash, if any, has gone."""
+        blocks) once one shows over other blocks than those the last piece fell onto: that piece
+        has locked, and its flash, if any, has gone."""
         grab = os.path.join(self.session.tmp, "flash.shot")
         self.hold = Hold(self.player.game)
         deadline = time.monotonic() + timeout
@@ -106,7 +111,7 @@ class Flash:
                 frame = self.Grab(grab)
                 if self.BarIn(frame) is not None:
                     return None
-                after = self.player.NextPieceOver(frame, locked)
+                after = self.player.NextPieceOver(frame, self.locked)
                 self.hold.Go()
                 if after is not None:
                     return after
