@@ -195,12 +195,11 @@ def main():
         if name == "gnome":
             programs += [("bare, Wayland", bare, {"QT_QPA_PLATFORM": "wayland"}),
                          ("bare, XWayland", bare, {"QT_QPA_PLATFORM": "xcb"})]
-            floor_program = programs[-1]
         else:
             programs.append(("bare Qt window", bare, {}))
-            floor_program = programs[-1]
-            if bare_env:
-                programs.append(("bare, with env", bare, bare_env))
+        floor_program = programs[-1]
+        if bare_env and name != "gnome":
+            programs.append(("bare, with env", bare, bare_env))
         results = {}
         with Compositor(name) as compositor:
             for label, binary, env in programs:

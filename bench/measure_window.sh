@@ -83,7 +83,11 @@ stop_app() {
   app_pid=""
 }
 
-median() { python3 -c 'import statistics, sys; print(f"{statistics.median(map(float, sys.argv[1:])):.1f}")' "$@"; }
+# The median of the numbers given, to $digits decimals (one unless set).
+median() {
+  python3 -c 'import statistics, sys; print(f"{statistics.median(map(float, sys.argv[2:])):.{sys.argv[1]}f}")' \
+    "${digits:-1}" "$@"
+}
 
 # Milliseconds from launch to a viewable window, one launch.
 startup_once() {
@@ -115,8 +119,7 @@ resident_at_3s() {
     samples+=("$(awk '/^VmRSS:/ { print $2 / 1024 }' "/proc/$app_pid/status")")
     stop_app
   done
-  python3 -c 'import statistics, sys; print(f"{statistics.median(map(float, sys.argv[1:])):.2f}")' \
-    "${samples[@]}"
+  digits=2 median "${samples[@]}"
 }
 
 # The bare window's own figure: milliseconds after main when its first paint had finished.

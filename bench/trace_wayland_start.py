@@ -207,15 +207,14 @@ class Recorder:
 def Launch(session, binary, env, number):
     """One start, until its first buffer is committed and a little after: (pid, the monotonic and
     wall clocks at launch in µs, the protocol log)."""
+    from support.waiting import WaitUntil
     env = dict(env, WAYLAND_DEBUG="client")
     wall_us, mono_us = time.time_ns() // 1000, time.monotonic_ns() // 1000
     game = session.StartGame(binary, [], env, log_name=f"start-{number}.log")
     try:
-        deadline = time.monotonic() + TIMEOUT_S
-        while not PROTOCOL[-1][1].search(game.Output()):
-            if game.process.poll() is not None or time.monotonic() > deadline:
-                raise SystemExit(f"{binary}: no buffer attached (see {game.log})")
-            time.sleep(0.005)
+        WaitUntil(f"{binary} to attach a buffer (see {game.log})",
+                  lambda: PROTOCOL[-1][1].search(game.Output()), TIMEOUT_S, 0.005,
+                  game.CheckAlive)
         time.sleep(0.3)
         return game.pid, wall_us, mono_us, game.Output()
     finally:
@@ -292,6 +291,7 @@ def main():
 
     from support import children
     from support.sessions import SESSIONS
+    from support.steps import StepFailed
     session = SESSIONS[args.compositor]()
     folder = tempfile.mkdtemp(prefix="quenda-trace-")
     launches = {label: [] for label, _, _ in programs}
@@ -311,6 +311,8 @@ def main():
                     number += 1
             events = recorder.Stop()
             names = probes.names
+    except StepFailed as failure:
+        raise SystemExit(f"trace: {failure}") from None
     finally:
         children.StopAll()
         session.Close()
