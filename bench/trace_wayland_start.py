@@ -202,6 +202,7 @@ class Recorder:
     def __exit__(self, *_):
         if self.process.poll() is None:
             self.process.kill()
+            self.process.wait()  # the probes cannot be removed while perf still holds them
 
 
 def Launch(session, binary, env, number):
