@@ -106,7 +106,7 @@ TEST_F(DialogTest, ShowModalReturnsOnHideAndTheDialogOpensAgainCentredOnItsOwner
 
 TEST_F(DialogTest, TabReachesTheLinkWhereEnterAndSpaceClickItAndTheDialogStays) {
   ShowModalWith([this](QDialog& shown) {
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    ASSERT_TRUE(testing::WaitForKeyboard(shown));
     EXPECT_EQ(QApplication::focusWidget(), Ok()) << "the dialog must open with OK focused";
     QTest::keyClick(shown.windowHandle(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), Link());

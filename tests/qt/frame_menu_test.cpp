@@ -88,7 +88,7 @@ TEST_F(FrameMenuTest, ModalDialogOpenedByTheEntryGetsTheKeyboardOnceThePopupHasG
   QObject::connect(about_, &QAction::triggered, [&] {
     testing::OnNextModal<QDialog>([&](QDialog& shown) {
       popup_gone_inside = QTest::qWaitFor([this] { return PopupGone(menu_); }, 1000);
-      dialog_had_focus = QTest::qWaitForWindowActive(&shown);
+      dialog_had_focus = testing::WaitForKeyboard(shown);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
       if (shown.isVisible()) shown.reject();
     });

@@ -27,7 +27,7 @@ class ModalReturnTest : public ::testing::Test {
   // Strands the shown box as the case says, then makes the game window active, as a player who
   // clicks it or picks it in a task list does; the box must come back with the keyboard.
   void StrandAndReturn(QWidget& box, const Stranding& stranding) {
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    ASSERT_TRUE(testing::WaitForKeyboard(box));
     if (stranding.minimise) {
       box.showMinimized();
       ASSERT_TRUE(QTest::qWaitFor([&] { return box.isMinimized(); }, 1000));

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace forms::qt::testing {
 
@@ -70,6 +72,15 @@ void ShowActive(QtForm& form) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Window()));
   form.Window()->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.Window()));
+}
+
+bool WaitForKeyboard(QWidget& widget) {
+  return QTest::qWaitFor(
+      [&widget] {
+        const QWindow* handle = widget.window()->windowHandle();
+        return handle != nullptr && QGuiApplication::focusWindow() == handle;
+      },
+      5000);
 }
 
 void OnNextModalWidget(std::function<bool(QWidget&)> script) {

@@ -24,6 +24,11 @@ QtForm& AsQt(Form& form);
 // Shows the form and waits until the window system has made it the active window.
 void ShowActive(QtForm& form);
 
+// Waits until the window of `widget` has the keyboard: it is the window system's focus window.
+// QTest::qWaitForWindowActive is no such wait for a dialog or a box: it counts a window as active
+// while the window it is transient for, its owner, still has the focus.
+[[nodiscard]] bool WaitForKeyboard(QWidget& widget);
+
 // Runs the script on the next modal widget of type T once it is open, from inside its event
 // loop, then lets the loop go on. A box that never opens fails the test.
 template <typename T>
