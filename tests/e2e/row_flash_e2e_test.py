@@ -58,11 +58,9 @@ class WatchedFlash(Flash):
         raise StepFailed(f"no row flash seen in {MISSED_FLASHES + 1} tries")
 
     def _LongestGapMs(self):
-        """The longest two frames' pictures can lie apart: from the start of one grab to the end
-        of the next."""
         frames = self.frames
-        return max(((frames[i + 1].ended - frames[i].started) * 1000
-                    for i in range(len(frames) - 1)), default=CAPTURE_S * 1000)
+        return max((_MostApart(frames[i], frames[i + 1]) for i in range(len(frames) - 1)),
+                   default=CAPTURE_S * 1000)
 
     def _Capture(self):
         """None once a bar was seen; else the next piece, as soon as a frame shows it over
@@ -104,22 +102,25 @@ class WatchedFlash(Flash):
         if not any(order == wanted[i:i + len(order)] for i in range(len(wanted) - len(order) + 1)):
             raise StepFailed(f"the bars came as {order}, not as {wanted}")
         rows = len(self.flash_rows)
-        shown_ms = (frames[last].ended - frames[first].started) * 1000
+        # A frame's picture was taken somewhere within its grab: each bound below takes the
+        # grabs' ends that make it hold whatever the moment, so a slow grab cannot fail it.
+        shown_ms = max(_LeastApart(frames[first], frames[last]), 0.0)
         if shown_ms > FLASH_MAX_MS * rows:
-            raise StepFailed(f"the bars stayed {shown_ms:.0f} ms, not about {FLASH_MS} ms per row")
+            raise StepFailed(f"the bars stayed at least {shown_ms:.0f} ms, not about {FLASH_MS} "
+                             "ms per row")
         if first > 0 and last + 1 < len(frames):
             # The flash lay between the last frame before it and the first after it.
-            around_ms = (frames[last + 1].started - frames[first - 1].ended) * 1000
+            around_ms = _MostApart(frames[first - 1], frames[last + 1])
             if around_ms < FLASH_MIN_MS * rows:
                 raise StepFailed(f"the bars lasted at most {around_ms:.0f} ms, not about "
                                  f"{FLASH_MS} ms per row")
-        gaps = [(frames[i + 1].started - frames[i].started) * 1000
+        gaps = [_MostApart(frames[i], frames[i + 1])
                 for i in range(max(first - 1, 0), min(last + 1, len(frames) - 1))]
         if gaps and max(gaps) < DENSE_GAP_MS and order != wanted:
             raise StepFailed(f"frames every {max(gaps):.0f} ms or less saw only {order}")
-        self.flash_note = (f"{rows} row(s) at {self.flash_rows}: {order} over {shown_ms:.0f} ms "
-                           f"in {last - first + 1} of {len(frames)} frames, at most "
-                           f"{max(gaps, default=0):.0f} ms apart")
+        self.flash_note = (f"{rows} row(s) at {self.flash_rows}: {order} for at least "
+                           f"{shown_ms:.0f} ms in {last - first + 1} of {len(frames)} frames, at "
+                           f"most {max(gaps, default=0):.0f} ms apart")
         if order[0] != wanted[0]:
             return
         # While the first bar shows, everything but its row shows the board before removal.
@@ -145,6 +146,17 @@ class WatchedFlash(Flash):
             self.player.Poll(f"the board with rows {self.full} removed and a new piece", Test)
         except StepFailed as failure:
             raise StepFailed(f"{failure}; expected the blocks {Describe(shifted)}") from None
+
+
+def _MostApart(earlier, later):
+    """The longest the pictures of two frames can lie apart, in ms: from the start of the one
+    grab to the end of the later."""
+    return (later.ended - earlier.started) * 1000
+
+
+def _LeastApart(earlier, later):
+    """The shortest: from the end of the one grab to the start of the later."""
+    return (later.started - earlier.ended) * 1000
 
 
 def _Collapsed(items):
