@@ -88,8 +88,9 @@ void WebPictureBox::AccessibleTextChanged() {
 
 namespace {
 
-// The face of a button and of a picture box's background, as the page's style sheet has it.
-constexpr ColorRef kButtonFace = RGB(240, 240, 240);
+// The face of a button and of a picture box's background, as the page's style sheet has it and
+// the desktop's default palette.
+constexpr ColorRef kButtonFace = RGB(239, 239, 239);
 
 }  // namespace
 

@@ -333,9 +333,6 @@
     for (const menuLayout of form.layout.menus) buildMenu(form, bar, menuLayout);
     const client = make('div', 'client', element);
     buildClient(form, client);
-    element.addEventListener('mousedown', (event) => {
-      if (!event.target.closest('.menu')) closeMenu();
-    });
   }
 
   function buildMenu(form, bar, layout) {
@@ -553,7 +550,7 @@
     'font-family="' + kFace + ', sans-serif">?</text></svg>';
 
   function askYesNo(owner, prompt, titleText) {
-    return new Promise((resolve) => {
+    return waiting(new Promise((resolve) => {
       const id = 'box-' + Math.random().toString(36).slice(2);
       const dialog = buildDialog(titleText, id + '-title');
       dialog.classList.add('box');
@@ -595,7 +592,7 @@
         },
       });
       openDialog(dialog, yes);
-    });
+    }));
   }
 
   // --- What the game calls ---------------------------------------------------------------
@@ -649,10 +646,10 @@
 
     waitForModal(id) {
       const form = forms.get(id);
-      return new Promise((resolve) => {
+      return waiting(new Promise((resolve) => {
         if (form.uses.length > 0) resolve(form.uses.shift());
         else form.wake = resolve;
-      });
+      }));
     },
 
     programEnd() {
@@ -725,7 +722,9 @@
       timer.rests = rests;
       timer.held = false;
       timers.set(id, timer);
-      clock.postMessage([id, timer.generation, milliseconds]);
+      const generation = timer.generation;
+      if (manual) manual.at(milliseconds, () => timerDue(id, generation));
+      else clock.postMessage([id, generation, milliseconds]);
     },
 
     stopTimer(id) {
@@ -733,13 +732,16 @@
       if (!timer) return;
       timer.generation += 1;
       timer.held = false;
-      clock.postMessage([id, timer.generation, -1]);
+      if (!manual) clock.postMessage([id, timer.generation, -1]);
     },
 
     askYesNo,
 
     sleep(milliseconds) {
-      return new Promise((resolve) => setTimeout(resolve, milliseconds));
+      return waiting(new Promise((resolve) => {
+        if (manual) manual.at(milliseconds, resolve);
+        else setTimeout(resolve, milliseconds);
+      }));
     },
 
     openLink(url) {
@@ -764,8 +766,9 @@
     '  if (ms >= 0) pending.set(id, setTimeout(() => { pending.delete(id); postMessage([id, generation]); }, ms));' +
     '};';
   const clock = new Worker(URL.createObjectURL(new Blob([clockSource], { type: 'text/javascript' })));
-  clock.onmessage = (event) => {
-    const [id, generation] = event.data;
+  clock.onmessage = (event) => timerDue(...event.data);
+
+  function timerDue(id, generation) {
     const timer = timers.get(id);
     if (!timer || timer.generation !== generation || ended) return;
     // The demo rests while nobody can see it, and goes on one interval after the page shows.
@@ -774,7 +777,54 @@
       return;
     }
     send('qs_timer', id);
-  };
+  }
+
+  // A test takes the clock over: time then moves only when it says, and every timer and pause
+  // comes due in order, each once the game has handled the one before (the page's counterpart of
+  // the headless run time's AdvanceMs).
+  let manual = null;
+  function takeOverClock() {
+    if (manual) return;
+    const due = [];
+    let order = 0;
+    manual = {
+      now: 0,
+      at(milliseconds, run) {
+        due.push({ at: manual.now + milliseconds, order: order++, run });
+      },
+      async advance(milliseconds) {
+        const until = manual.now + milliseconds;
+        for (;;) {
+          await settled();
+          due.sort((a, b) => a.at - b.at || a.order - b.order);
+          if (due.length === 0 || due[0].at > until) break;
+          const next = due.shift();
+          manual.now = next.at;
+          next.run();
+        }
+        manual.now = until;
+      },
+    };
+    // What the worker was timing starts again on the test's clock.
+    for (const [id, timer] of timers) {
+      if (!timer.held) page.startTimer(id, timer.milliseconds, timer.rests);
+    }
+    clock.terminate();
+  }
+
+  // Calls into the game that are waiting for the player or the clock.
+  let waits = 0;
+  function waiting(promise) {
+    waits += 1;
+    return promise.finally(() => { waits -= 1; });
+  }
+  async function settled() {
+    for (;;) {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      if ((!running && events.length === 0) || waits > 0) return;
+    }
+  }
+
   document.addEventListener('visibilitychange', () => {
     if (document.hidden) return;
     for (const [id, timer] of timers) {
@@ -834,6 +884,12 @@
   // What the tests read and drive; a player never needs it.
   window.quendaPage = {
     whenIdle,
+    settled,
+    clock: {
+      takeOver: takeOverClock,
+      advance: (milliseconds) => manual.advance(milliseconds),
+      now: () => (manual ? manual.now : performance.now()),
+    },
     openedLinks,
     scale: () => scale,
     zoom: () => zoom,
@@ -841,7 +897,8 @@
     pixels(name) {
       for (const picture of pictures.values()) {
         if (picture.canvas && picture.canvas.dataset.name === name && picture.pointer) {
-          return Array.from(new Uint32Array(game.HEAPU8.buffer, picture.pointer, picture.width * picture.height));
+          const values = new Uint32Array(game.HEAPU8.buffer, picture.pointer, picture.width * picture.height);
+          return { width: picture.width, height: picture.height, values: Array.from(values) };
         }
       }
       return null;
