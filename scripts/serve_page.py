@@ -2,14 +2,18 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Serves the built page (a folder of static files) on 127.0.0.1 and prints its address.
 
-  scripts/serve_page.py build/web/page [--port N]
+  scripts/serve_page.py build/web/page [--port N] [--open]
 
-Port 0, the default, takes a free one. Only this machine can reach it; the files are served as
+Port 0, the default, takes a free one; --open opens the address in the desktop's browser, where
+there is a desktop. Only this machine can reach it; the files are served as
 they are, with the types browsers insist on for WebAssembly, the manifest and the fonts."""
 
 import argparse
 import functools
 import http.server
+import os
+import shutil
+import subprocess
 import sys
 
 TYPES = {
@@ -39,10 +43,16 @@ def main() -> None:
     parser = argparse.ArgumentParser()
     parser.add_argument("folder")
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--open", action="store_true")
     args = parser.parse_args()
     handler = functools.partial(Handler, directory=args.folder)
     with http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler) as server:
-        print(f"http://127.0.0.1:{server.server_address[1]}/", flush=True)
+        address = f"http://127.0.0.1:{server.server_address[1]}/"
+        print(f"Quenda Stapelo is at {address} (Ctrl+C stops serving it)", flush=True)
+        desktop = os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY")
+        if args.open and desktop and shutil.which("xdg-open"):
+            subprocess.Popen(["xdg-open", address], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, start_new_session=True)
         try:
             server.serve_forever()
         except KeyboardInterrupt:

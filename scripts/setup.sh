@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs Debian's packages that are missing: with no argument what building and playing the
-# game need (scripts/run.sh), with --test also what the tests, the benchmarks and the package
-# need (scripts/test.sh, scripts/package.sh). --list prints the packages instead.
+# game need (scripts/run.sh), with --web what building and serving its page need (scripts/run.sh
+# --web), with --test also what the tests, the benchmarks and the package need (scripts/test.sh,
+# scripts/package.sh), the page's test packages included (npm ci in tests/web, from the lock
+# file; no browser is downloaded: the tests drive Debian's). --list prints the packages instead.
 # Safe to run again: with everything present it only checks, quietly.
 set -euo pipefail
 
@@ -28,17 +30,30 @@ test_packages=(
   xwayland pipewire-bin wireplumber gstreamer1.0-pipewire gstreamer1.0-tools python3-gi
   kwin-wayland kwin-style-breeze
   linux-perf
+  chromium firefox-esr
+)
+# The page: Debian's emscripten (with its prebuilt system libraries, so nothing is downloaded),
+# the acorn its optimiser needs, fontTools with brotli to cut the page's fonts, and the fonts.
+web_packages=(
+  emscripten node-acorn python3-fonttools python3-brotli fonts-liberation2
 )
 
 list=0
+test=0
 packages=("${play_packages[@]}")
 for argument in "$@"; do
   case "$argument" in
-    --test) packages+=("${test_packages[@]}") ;;
+    --web) packages=("${web_packages[@]}") ;;
+    --test) test=1 ;;
     --list) list=1 ;;
-    *) echo "usage: scripts/setup.sh [--test] [--list]" >&2; exit 2 ;;
+    *) echo "usage: scripts/setup.sh [--web] [--test] [--list]" >&2; exit 2 ;;
   esac
 done
+[ "$test" -eq 1 ] && packages=("${play_packages[@]}" "${test_packages[@]}" "${web_packages[@]}")
+# Node and npm may come from elsewhere than Debian (a newer node brings its own npm, which
+# Debian's npm package would conflict with): Debian's are installed only where none is.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+[ "$test" -eq 1 ] && ! command -v npm >/dev/null 2>&1 && packages+=(npm)
 if [ "$list" -eq 1 ]; then
   printf '%s\n' "${packages[@]}"
   exit 0
@@ -50,7 +65,21 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The page's test packages, from the lock file, once per change of it.
+node_packages() {
+  [ "$test" -eq 1 ] || return 0
+  local folder=tests/web stamp=tests/web/node_modules/.quenda-lock
+  cd "$(dirname "$0")/.."
+  if [ -f "$stamp" ] && cmp -s "$folder/package-lock.json" "$stamp"; then return 0; fi
+  echo "setup: npm ci in $folder"
+  (cd "$folder" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  cp "$folder/package-lock.json" "$stamp"
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  node_packages
+  exit 0
+fi
 
 echo "setup: installing ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
@@ -71,3 +100,4 @@ if ! { "${as_root[@]}" apt-get update -qq &&
   echo "setup: the package list is: ${packages[*]}" >&2
   exit 1
 fi
+node_packages

@@ -17,7 +17,9 @@ class Object {
     text_ += json;
     return *this;
   }
-  Object& Add(std::string_view key, std::string_view text) { return AddJson(key, JsonString(text)); }
+  Object& Add(std::string_view key, std::string_view text) {
+    return AddJson(key, JsonString(text));
+  }
   Object& Add(std::string_view key, const char* text) { return AddJson(key, JsonString(text)); }
   Object& Add(std::string_view key, int number) { return AddJson(key, std::to_string(number)); }
   Object& Add(std::string_view key, bool flag) { return AddJson(key, flag ? "true" : "false"); }
@@ -112,68 +114,68 @@ std::string LayoutJson(const FormLayout& layout,
       .AddJson("font", Font(layout.font))
       .Add("centerOwner", layout.start_position == StartPosition::CenterOwner);
   form.AddJson("menus", Array(layout.menus, [&](const MenuLayout& menu) {
-    return Object()
-        .Add("name", menu.name)
-        .Add("caption", menu.caption)
-        .AddJson("entries", Array(menu.entries,
-                              [&](const MenuEntryLayout& entry) {
-                                return Object()
-                                    .Add("id", id_of(entry.name))
-                                    .Add("name", entry.name)
-                                    .Add("caption", entry.caption)
-                                    .Add("shortcut", entry.shortcut)
-                                    .Text();
-                              }))
-        .Text();
-  }));
+                 return Object()
+                     .Add("name", menu.name)
+                     .Add("caption", menu.caption)
+                     .AddJson("entries", Array(menu.entries,
+                                               [&](const MenuEntryLayout& entry) {
+                                                 return Object()
+                                                     .Add("id", id_of(entry.name))
+                                                     .Add("name", entry.name)
+                                                     .Add("caption", entry.caption)
+                                                     .Add("shortcut", entry.shortcut)
+                                                     .Text();
+                                               }))
+                     .Text();
+               }));
   form.AddJson("labels", Array(layout.labels, [&](const LabelLayout& label) {
-    Object object;
-    object.Add("id", id_of(label.name))
-        .Add("name", label.name)
-        .Place(label.place)
-        .Add("caption", label.caption)
-        .Add("buddy", label.buddy)
-        .Add("border", label.border)
-        .Add("align", AlignName(label.align))
-        .AddJson("font", Font(label.font))
-        .Add("link", label.link);
-    if (label.fore_color) object.Add("color", CssColor(*label.fore_color));
-    return object.Text();
-  }));
+                 Object object;
+                 object.Add("id", id_of(label.name))
+                     .Add("name", label.name)
+                     .Place(label.place)
+                     .Add("caption", label.caption)
+                     .Add("buddy", label.buddy)
+                     .Add("border", label.border)
+                     .Add("align", AlignName(label.align))
+                     .AddJson("font", Font(label.font))
+                     .Add("link", label.link);
+                 if (label.fore_color) object.Add("color", CssColor(*label.fore_color));
+                 return object.Text();
+               }));
   form.AddJson("pictures", Array(layout.pictures, [&](const PictureLayout& picture) {
-    return Object()
-        .Add("id", id_of(picture.name))
-        .Add("name", picture.name)
-        .Place(picture.place)
-        .Add("border", picture.border_width)
-        .Text();
-  }));
+                 return Object()
+                     .Add("id", id_of(picture.name))
+                     .Add("name", picture.name)
+                     .Place(picture.place)
+                     .Add("border", picture.border_width)
+                     .Text();
+               }));
   form.AddJson("images", Array(layout.images, [&](const ImageLayout& image) {
-    return Object()
-        .Add("name", image.name)
-        .Place(image.place)
-        .Add("resource", image.resource)
-        .Add("shows", image.shows)
-        .Text();
-  }));
+                 return Object()
+                     .Add("name", image.name)
+                     .Place(image.place)
+                     .Add("resource", image.resource)
+                     .Add("shows", image.shows)
+                     .Text();
+               }));
   form.AddJson("lines", Array(layout.lines, [&](const LineLayout& line) {
-    return Object()
-        .Add("name", line.name)
-        .Add("x1", line.x1)
-        .Add("y1", line.y1)
-        .Add("x2", line.x2)
-        .Add("y2", line.y2)
-        .Text();
-  }));
+                 return Object()
+                     .Add("name", line.name)
+                     .Add("x1", line.x1)
+                     .Add("y1", line.y1)
+                     .Add("x2", line.x2)
+                     .Add("y2", line.y2)
+                     .Text();
+               }));
   form.AddJson("buttons", Array(layout.buttons, [&](const ButtonLayout& button) {
-    return Object()
-        .Add("id", id_of(button.name))
-        .Add("name", button.name)
-        .Place(button.place)
-        .Add("caption", button.caption)
-        .Add("isDefault", button.is_default)
-        .Text();
-  }));
+                 return Object()
+                     .Add("id", id_of(button.name))
+                     .Add("name", button.name)
+                     .Place(button.place)
+                     .Add("caption", button.caption)
+                     .Add("isDefault", button.is_default)
+                     .Text();
+               }));
   return form.Text();
 }
 

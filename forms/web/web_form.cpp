@@ -58,8 +58,7 @@ WebButton::~WebButton() {
 
 // --- WebPictureBox ---
 
-WebPictureBox::WebPictureBox(WebRuntime& runtime, const PictureLayout& layout,
-                             ColorRef back_color)
+WebPictureBox::WebPictureBox(WebRuntime& runtime, const PictureLayout& layout, ColorRef back_color)
     : PictureBox(layout.border_width, back_color), number_(runtime.NewNumber()) {
   SetOuterSize(layout.place.width, layout.place.height);
 }

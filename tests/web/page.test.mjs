@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  BROWSER, COLUMNS, CYAN, FALL_MS, ROWS, YELLOW, advance, canvasPixels, cells,
+  BROWSER, COLUMNS, CYAN, FALL_MS, ROWS, YELLOW, advance, cells,
   entryEnabled, launch, openDialog, openGame, press, servePage, settled, steer, text,
 } from './support.mjs';
 
@@ -209,21 +209,31 @@ describe(`the page in ${BROWSER}`, () => {
       await press(page, ...Array(ROWS).fill('ArrowDown'));
       const landed = await cells(page);
       await advance(page, FALL_MS);  // rests
-      // The lock: in small steps, so that every bar of a flash is seen while the game pauses.
-      for (let step = 0; step < FALL_MS / 10 + 30; step++) {
-        await advance(page, 10);
-        const shown = await canvasPixels(page);
-        // The colour of a row whose fifteen cell centres show one flash colour, inside the
-        // canvas's two-pixel border.
-        let colour = null;
-        for (let y = 1; y <= ROWS && colour === null; y++) {
-          const row = [];
-          for (let x = 1; x <= COLUMNS; x++) row.push(shown.values[(5 * y + 2) * shown.width + 5 * x + 2]);
-          if (row.every((c) => c === row[0]) && (row[0] === YELLOW || row[0] === CYAN)) colour = row[0];
+      // The lock, in small steps, looking at the canvas after each: the game pauses inside the
+      // flash until the clock moves on, so every bar of it is seen.
+      bars.push(...await page.evaluate(async ({ steps, rows, columns, yellow, cyan }) => {
+        const canvas = document.querySelector('canvas[data-name="Picture1"]');
+        const seen = [];
+        for (let step = 0; step < steps; step++) {
+          await window.quendaPage.clock.advance(10);
+          const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+          const at = (x, y) => {
+            const i = 4 * (y * canvas.width + x);
+            return data[i] | (data[i + 1] << 8) | (data[i + 2] << 16);
+          };
+          // A row whose fifteen cell centres show one flash colour (inside the two-pixel border).
+          let colour = null;
+          for (let y = 1; y <= rows && colour === null; y++) {
+            const first = at(7, 5 * y + 2);
+            let same = first === yellow || first === cyan;
+            for (let x = 2; x <= columns && same; x++) same = at(5 * x + 2, 5 * y + 2) === first;
+            if (same) colour = first;
+          }
+          if (colour !== null && seen[seen.length - 1] !== colour) seen.push(colour);
+          if (seen.length > 0 && colour === null) break;
         }
-        if ((colour === YELLOW || colour === CYAN) && bars[bars.length - 1] !== colour) bars.push(colour);
-        if (bars.length > 0 && colour !== YELLOW && colour !== CYAN) break;
-      }
+        return seen;
+      }, { steps: FALL_MS / 10 + 30, rows: ROWS, columns: COLUMNS, yellow: YELLOW, cyan: CYAN }));
       if (await openDialog(page)) break;
       // The landed piece is locked now; what else is filled is the next piece.
       locked = landed;
