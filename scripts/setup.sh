@@ -33,9 +33,10 @@ test_packages=(
   chromium firefox-esr
 )
 # The page: Debian's emscripten (with its prebuilt system libraries, so nothing is downloaded),
-# the acorn its optimiser needs, fontTools with brotli to cut the page's fonts, and the fonts.
+# the acorn its optimiser needs, terser to minify the page's scripts, fontTools with brotli to
+# cut the page's fonts, and the fonts.
 web_packages=(
-  emscripten node-acorn python3-fonttools python3-brotli fonts-liberation2
+  emscripten node-acorn node-terser python3-fonttools python3-brotli fonts-liberation2
 )
 
 list=0

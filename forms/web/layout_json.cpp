@@ -1,10 +1,43 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/web/layout_json.h"
 
-#include <cstdio>
+#include <cmath>
 
 namespace forms::web {
 namespace {
+
+// Numbers written by hand: the page's build then carries no printf, a sixth of its code.
+std::string Decimal(long long number) {
+  if (number < 0) return "-" + Decimal(-number);
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + number % 10));
+    number /= 10;
+  } while (number > 0);
+  return digits;
+}
+
+// Point sizes are given to a hundredth (8.25, 9.75).
+std::string Hundredths(double number) {
+  const long long hundredths = std::llround(number * 100.0);
+  const long long whole = hundredths / 100;
+  const long long rest = std::llabs(hundredths % 100);
+  std::string text = (hundredths < 0 && whole == 0 ? "-" : "") + Decimal(whole);
+  if (rest != 0) {
+    text += '.';
+    text += static_cast<char>('0' + rest / 10);
+    if (rest % 10 != 0) text += static_cast<char>('0' + rest % 10);
+  }
+  return text;
+}
+
+std::string Hex(unsigned value, int digits) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text(static_cast<std::size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i, value >>= 4)
+    text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+  return text;
+}
 
 // A JSON object written member by member; values are JSON text already.
 class Object {
@@ -21,13 +54,9 @@ class Object {
     return AddJson(key, JsonString(text));
   }
   Object& Add(std::string_view key, const char* text) { return AddJson(key, JsonString(text)); }
-  Object& Add(std::string_view key, int number) { return AddJson(key, std::to_string(number)); }
+  Object& Add(std::string_view key, int number) { return AddJson(key, Decimal(number)); }
   Object& Add(std::string_view key, bool flag) { return AddJson(key, flag ? "true" : "false"); }
-  Object& Add(std::string_view key, double number) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.17g", number);
-    return AddJson(key, buffer);
-  }
+  Object& Add(std::string_view key, double number) { return AddJson(key, Hundredths(number)); }
   Object& Place(const forms::Place& place) {
     return Add("left", place.left)
         .Add("top", place.top)
@@ -73,11 +102,7 @@ const char* AlignName(Align align) {
 
 // "#rrggbb" for the page's style sheet; red sits in the lowest byte of a colour value.
 std::string CssColor(ColorRef color) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "#%02x%02x%02x", static_cast<unsigned>(color & 0xFF),
-                static_cast<unsigned>((color >> 8) & 0xFF),
-                static_cast<unsigned>((color >> 16) & 0xFF));
-  return buffer;
+  return "#" + Hex(color & 0xFF, 2) + Hex((color >> 8) & 0xFF, 2) + Hex((color >> 16) & 0xFF, 2);
 }
 
 }  // namespace
@@ -90,9 +115,7 @@ std::string JsonString(std::string_view text) {
       quoted += '\\';
       quoted += c;
     } else if (byte < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      quoted += escape;
+      quoted += "\\u" + Hex(byte, 4);
     } else {
       quoted += c;
     }

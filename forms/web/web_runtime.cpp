@@ -41,10 +41,12 @@ std::unique_ptr<Timer> WebRuntime::CreateTimer(int interval_ms) {
 }
 
 Answer WebRuntime::AskYesNo(Form& owner, const std::string& prompt, const std::string& title) {
-  const auto* web_owner = dynamic_cast<WebForm*>(&owner);
+  // The page centres the box on its owner, which it knows by number.
+  int owner_number = 0;
+  for (const auto& [number, form] : forms_)
+    if (form == &owner) owner_number = number;
   EnterModal();
-  const int yes =
-      qs_ask_yes_no(web_owner != nullptr ? web_owner->Number() : 0, prompt.c_str(), title.c_str());
+  const int yes = qs_ask_yes_no(owner_number, prompt.c_str(), title.c_str());
   LeaveModal();
   return yes != 0 ? Answer::Yes : Answer::No;
 }
