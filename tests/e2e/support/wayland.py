@@ -96,6 +96,7 @@ class WaylandSession(PrivateSession):
         self.display = None  # the WAYLAND_DISPLAY name once the compositor runs
         self.server = None
         self._runnable = {}
+        self._lsan_options = {}
 
     @classmethod
     def Missing(cls):
@@ -111,7 +112,30 @@ class WaylandSession(PrivateSession):
     def Environment(self, extra=None):
         env = super().Environment(extra)
         env["HOME"] = self.home  # the test's own HOME may be closed to the compositor's user
+        if self.user.popen and "LSAN_OPTIONS" in env:
+            options = env["LSAN_OPTIONS"]
+            if options not in self._lsan_options:
+                self._lsan_options[options] = self._ReadableSuppressions(options)
+            env["LSAN_OPTIONS"] = self._lsan_options[options]
         return env
+
+    def _ReadableSuppressions(self, options):
+        """The sanitizer build's options with its suppressions file where the compositor's user
+        can read it: the clone's own copy may sit in a folder closed to others (root's home), and
+        a sanitizer that cannot read it ends the game at once."""
+        def Readable(match):
+            path = match.group(1)
+            if tools.Succeeds("test", "-r", path, **self.user.popen):
+                return match.group(0)
+            folder = os.path.join(self.tmp, "game")
+            os.makedirs(folder, exist_ok=True)
+            os.chmod(folder, 0o755)
+            copy = os.path.join(folder, os.path.basename(path))
+            if not os.path.exists(copy):
+                shutil.copyfile(path, copy)
+                os.chmod(copy, 0o644)
+            return "suppressions=" + copy
+        return re.sub(r"(?:^|(?<=:))suppressions=([^:]+)", Readable, options)
 
     def DisplayVariables(self):
         return {"WAYLAND_DISPLAY": self.display} if self.display else {}
