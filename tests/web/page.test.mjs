@@ -209,8 +209,9 @@ describe(`the page in ${BROWSER}`, () => {
       await press(page, ...Array(ROWS).fill('ArrowDown'));
       const landed = await cells(page);
       await advance(page, FALL_MS);  // rests
-      // The lock, in small steps, looking at the canvas after each: the game pauses inside the
-      // flash until the clock moves on, so every bar of it is seen.
+      // The lock, in steps of 10 ms, looking at the canvas after each: the game pauses inside the
+      // flash until the clock moves on, so every bar of it is seen. The rest ended on a tick, so
+      // the lock's tick, and the bars, begin on a whole step.
       bars.push(...await page.evaluate(async ({ steps, rows, columns, yellow, cyan }) => {
         const canvas = document.querySelector('canvas[data-name="Picture1"]');
         const seen = [];
@@ -222,24 +223,37 @@ describe(`the page in ${BROWSER}`, () => {
             return data[i] | (data[i + 1] << 8) | (data[i + 2] << 16);
           };
           // A row whose fifteen cell centres show one flash colour (inside the two-pixel border).
-          let colour = null;
-          for (let y = 1; y <= rows && colour === null; y++) {
+          let bar = null;
+          for (let y = 1; y <= rows && bar === null; y++) {
             const first = at(7, 5 * y + 2);
             let same = first === yellow || first === cyan;
             for (let x = 2; x <= columns && same; x++) same = at(5 * x + 2, 5 * y + 2) === first;
-            if (same) colour = first;
+            if (same) bar = `${first === yellow ? 'yellow' : 'cyan'} over row ${y}`;
           }
-          if (colour !== null && seen[seen.length - 1] !== colour) seen.push(colour);
-          if (seen.length > 0 && colour === null) break;
+          if (bar !== null) seen.push(bar);
+          if (seen.length > 0 && bar === null) break;
         }
-        return seen;
-      }, { steps: FALL_MS / 10 + 30, rows: ROWS, columns: COLUMNS, yellow: YELLOW, cyan: CYAN }));
+        // A bar stays 50 ms, five looks: the last bar of one row and the first of the next
+        // can show the same colour over the same row.
+        const bars = [];
+        for (let i = 0; i < seen.length; i += 5) {
+          if (seen.slice(i, i + 5).some((look) => look !== seen[i])) return [`uneven bars: ${seen}`];
+          bars.push(seen[i]);
+        }
+        return bars;
+      }, { steps: FALL_MS / 10 + 60, rows: ROWS, columns: COLUMNS, yellow: YELLOW, cyan: CYAN }));
       if (await openDialog(page)) break;
       // The landed piece is locked now; what else is filled is the next piece.
       locked = landed;
     }
-    assert.deepEqual(bars, [YELLOW, CYAN, YELLOW], 'the flash\'s three bars');
-    assert.ok(Number(await text(page, 'lblScore')) >= 1, 'the row is counted');
+    // Each full row flashes on its own, the lowest first: three bars over the same row.
+    assert.ok(bars.length > 0 && bars.length % 3 === 0, `bars seen: ${bars}`);
+    for (let i = 0; i < bars.length; i += 3) {
+      const row = bars[i].split(' over ')[1];
+      assert.deepEqual(bars.slice(i, i + 3),
+        [`yellow over ${row}`, `cyan over ${row}`, `yellow over ${row}`]);
+    }
+    assert.equal(Number(await text(page, 'lblScore')), bars.length / 3, 'each row is counted');
     assert.deepEqual(page.problems, []);
     await page.close();
   });

@@ -52,6 +52,9 @@
       } catch (error) {
         console.error(error);
       }
+      // What the call drew goes on the canvas now, in the same task as the key or the step
+      // that drew it, so that the next frame shows it.
+      paintDirty();
     }
     running = false;
     notifyIdle();
@@ -297,9 +300,11 @@
 
   // Copies the game's drawing area into the canvas: colour values have red in the lowest byte,
   // as the canvas has, and an empty top byte, which becomes opaque.
+  let firstPaintMs = null;
   function paint(picture) {
     picture.dirty = false;
     if (!picture.words || !game || !picture.pointer) return;
+    if (firstPaintMs === null) firstPaintMs = performance.now();
     const source = new Uint32Array(game.HEAPU8.buffer, picture.pointer, picture.width * picture.height);
     const b = picture.border;
     const stride = picture.width + 2 * b;
@@ -701,7 +706,7 @@
         return;
       }
       picture.dirty = true;
-      if (!paintRequested) {
+      if (!paintRequested && !running) {
         paintRequested = true;
         requestAnimationFrame(paintDirty);
       }
@@ -721,10 +726,17 @@
       timer.milliseconds = milliseconds;
       timer.rests = rests;
       timer.held = false;
+      timer.running = true;  // until it comes due or stops
       timers.set(id, timer);
       const generation = timer.generation;
-      if (manual) manual.at(milliseconds, () => timerDue(id, generation));
-      else clock.postMessage([id, generation, milliseconds]);
+      if (manual) {
+        manual.at(milliseconds, () => timerDue(id, generation));
+      } else if (rests) {
+        frameTimers.set(id, { due: performance.now() + milliseconds, generation });
+        requestFrame();
+      } else {
+        clock.postMessage([id, generation, milliseconds]);
+      }
     },
 
     stopTimer(id) {
@@ -732,7 +744,9 @@
       if (!timer) return;
       timer.generation += 1;
       timer.held = false;
-      if (!manual) clock.postMessage([id, timer.generation, -1]);
+      timer.running = false;
+      frameTimers.delete(id);
+      if (!manual && !timer.rests) clock.postMessage([id, timer.generation, -1]);
     },
 
     askYesNo,
@@ -766,16 +780,40 @@
     '  if (ms >= 0) pending.set(id, setTimeout(() => { pending.delete(id); postMessage([id, generation]); }, ms));' +
     '};';
   const clock = new Worker(URL.createObjectURL(new Blob([clockSource], { type: 'text/javascript' })));
+
+  // A timer that may rest while nobody sees the page (the demo's) runs on the display's frames
+  // instead: its steps come with the frames that show them, at no cost beyond the frame's, and
+  // they stop by themselves while the page is hidden. A step is due a quarter of a frame early,
+  // so that a step of one frame's interval comes at every frame.
+  const frameTimers = new Map();  // number -> { due, generation }
+  let frameRequested = false;
+  function requestFrame() {
+    if (frameRequested || frameTimers.size === 0) return;
+    frameRequested = true;
+    requestAnimationFrame(frameTick);
+  }
+  function frameTick() {
+    frameRequested = false;
+    const now = performance.now();
+    for (const [id, entry] of [...frameTimers]) {
+      if (now < entry.due - 4) continue;
+      frameTimers.delete(id);
+      timerDue(id, entry.generation);
+    }
+    requestFrame();
+  }
   clock.onmessage = (event) => timerDue(...event.data);
 
   function timerDue(id, generation) {
     const timer = timers.get(id);
     if (!timer || timer.generation !== generation || ended) return;
+    timer.running = false;
     // The demo rests while nobody can see it, and goes on one interval after the page shows.
     if (timer.rests && document.hidden) {
       timer.held = true;
       return;
     }
+    timer.delivered = (timer.delivered || 0) + 1;
     send('qs_timer', id);
   }
 
@@ -805,10 +843,11 @@
         manual.now = until;
       },
     };
-    // What the worker was timing starts again on the test's clock.
+    // What the worker and the frames were timing starts again on the test's clock.
     for (const [id, timer] of timers) {
-      if (!timer.held) page.startTimer(id, timer.milliseconds, timer.rests);
+      if (timer.running) page.startTimer(id, timer.milliseconds, timer.rests);
     }
+    frameTimers.clear();
     clock.terminate();
   }
 
@@ -829,6 +868,8 @@
     if (document.hidden) return;
     for (const [id, timer] of timers) {
       if (timer.held) page.startTimer(id, timer.milliseconds, timer.rests);
+      const entry = frameTimers.get(id);
+      if (entry) entry.due = performance.now() + timer.milliseconds;
     }
   });
 
@@ -891,6 +932,9 @@
       now: () => (manual ? manual.now : performance.now()),
     },
     openedLinks,
+    // Since navigation: when the playfield was first drawn, and how many events each timer sent.
+    firstPaintMs: () => firstPaintMs,
+    timersDelivered: () => [...timers.values()].map((timer) => timer.delivered || 0),
     scale: () => scale,
     zoom: () => zoom,
     ended: () => ended,
