@@ -11,6 +11,9 @@ import { extname, join, normalize } from 'node:path';
 
 import puppeteer from 'puppeteer-core';
 
+// For the benchmarks beside the tests, which launch browsers of their own.
+export { puppeteer };
+
 export const COLUMNS = 15;
 export const ROWS = 30;
 export const BACK = 0x00efefef;      // the playfield's background: the button face
