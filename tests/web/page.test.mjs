@@ -340,6 +340,23 @@ describe(`the page in ${BROWSER}`, () => {
     await page.close();
   });
 
+  test('Quit ends the game in any state, here from a running game on Break', async () => {
+    const page = await openGame(browser, server.url);
+    await newGame(page);
+    await press(page, 'Control+KeyB');
+    await press(page, 'Alt+g', 'q');
+    assert.equal(await page.evaluate(() => window.quendaPage.ended()), true);
+    assert.equal(await page.$eval('.ended', (e) => e.textContent),
+      'Quenda Stapelo has ended. Reload the page to play again.');
+    assert.equal(await page.$('.window'), null, 'the game window is gone');
+    // Nothing reaches the game any more: no key, no timer.
+    await press(page, 'Control+KeyN', 'ArrowLeft');
+    await advance(page, 3 * FALL_MS);
+    assert.equal(await openDialog(page), null);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test('every text fits its control at zoom 1 to 4, on whole device pixels', async () => {
     for (const zoom of [1, 2, 3, 4]) {
       for (const ratio of [1, 1.5]) {
