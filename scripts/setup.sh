@@ -21,7 +21,7 @@ play_packages=(
 # session) and its screen read through PipeWire and GStreamer; perf times the steps of the start
 # (bench/trace_wayland_start.py).
 test_packages=(
-  pkg-config
+  pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps x11-utils
   dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sets up, builds and runs every test: once in a normal debug build, once under the address and
-# undefined-behaviour sanitizers, then the browser build: its unit tests under node (and the same
-# game as the debug build's, event for event), and its page in Chromium and Firefox. The release
-# build is compiled too, so the benchmarks keep building, but they are not run here. Last, the
-# Debian package is built and checked as a distribution would install it.
+# Sets up, checks the C++ sources' format, builds and runs every test: once in a normal debug
+# build, once under the address and undefined-behaviour sanitizers, then the browser build: its
+# unit tests under node (and the same game as the debug build's, event for event), and its page
+# in Chromium and Firefox. The release build is compiled too, so the benchmarks keep building,
+# but they are not run here. Last, the Debian package is built and checked as a distribution
+# would install it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --test
@@ -14,6 +15,14 @@ jobs=${JOBS:-$(nproc)}
 test_jobs=${TEST_JOBS:-$((jobs * 2))}
 # Here the display tools are installed, so the display tests must run, not skip.
 export QUENDA_REQUIRE_DISPLAY_TESTS=1
+# The C++ keeps the style of .clang-format: checked first, it fails in seconds.
+echo "== format =="
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+else
+  find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
+fi
 for preset in debug asan web-unit web; do
   echo "== $preset =="
   cmake --preset "$preset" >/dev/null
