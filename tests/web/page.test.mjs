@@ -343,11 +343,23 @@ describe(`the page in ${BROWSER}`, () => {
   test('Quit ends the game in any state, here from a running game on Break', async () => {
     const page = await openGame(browser, server.url);
     await newGame(page);
-    await press(page, 'Control+KeyB');
-    await press(page, 'Alt+g', 'q');
+    await press(page, 'Control+KeyB', 'Alt+g');
+    const closed = new Promise((done) => page.once('close', () => done(true)));
+    // The key's release may find the tab gone already.
+    await page.keyboard.press('q').catch(() => {});
+    // A browser that lets the page close its own tab (Firefox, for a tab with one page in its
+    // history; Chromium, for an app's window) closes it, as the desktop closes the window;
+    // otherwise the tab says that the game has ended.
+    const note = await Promise.race([
+      closed.then(() => null),
+      page.waitForSelector('.ended').then((element) => element.evaluate((e) => e.textContent)),
+    ]).catch(() => null);
+    if (note === null) {
+      assert.ok(page.isClosed(), 'the tab closed');
+      return;
+    }
+    assert.equal(note, 'Quenda Stapelo has ended. Reload the page to play again.');
     assert.equal(await page.evaluate(() => window.quendaPage.ended()), true);
-    assert.equal(await page.$eval('.ended', (e) => e.textContent),
-      'Quenda Stapelo has ended. Reload the page to play again.');
     assert.equal(await page.$('.window'), null, 'the game window is gone');
     // Nothing reaches the game any more: no key, no timer.
     await press(page, 'Control+KeyN', 'ArrowLeft');

@@ -142,17 +142,6 @@ export async function pixels(page) {
   return page.evaluate(() => window.quendaPage.pixels('Picture1'));
 }
 
-// What the canvas shows: its pixels read back from the page, as colour values.
-export async function canvasPixels(page) {
-  return page.evaluate(() => {
-    const canvas = document.querySelector('canvas[data-name="Picture1"]');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const values = [];
-    for (let i = 0; i < data.length; i += 4) values.push(data[i] | (data[i + 1] << 8) | (data[i + 2] << 16));
-    return { width: canvas.width, height: canvas.height, values };
-  });
-}
-
 // The filled cells, "x,y" for each, from the colour at each cell's centre pixel (5X, 5Y).
 export function cellsOf({ width, values }) {
   const cells = new Set();

@@ -57,19 +57,6 @@
       paintDirty();
     }
     running = false;
-    notifyIdle();
-  }
-
-  // Tests wait for the game to have handled what they sent.
-  let idleWaiters = [];
-  function notifyIdle() {
-    const waiters = idleWaiters;
-    idleWaiters = [];
-    for (const resolve of waiters) resolve();
-  }
-  function whenIdle() {
-    if (!running && events.length === 0) return Promise.resolve();
-    return new Promise((resolve) => idleWaiters.push(resolve));
   }
 
   // --- Scale -----------------------------------------------------------------------------
@@ -924,7 +911,6 @@
 
   // What the tests read and drive; a player never needs it.
   window.quendaPage = {
-    whenIdle,
     settled,
     clock: {
       takeOver: takeOverClock,
@@ -949,11 +935,9 @@
     },
   };
 
-  const started = performance.now();
   const ready = window.QuendaStapelo({ page }).then((module) => {
     game = module;
     for (const picture of pictures.values()) paint(picture);
-    window.quendaPage.startMs = performance.now() - started;
     document.documentElement.dataset.ready = 'true';
   });
 
