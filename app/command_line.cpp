@@ -102,7 +102,9 @@ bool FitsTheLargestScreen(double factor) {
 
 void ApplyZoom(double factor) {
   if (factor == 1.0) return;
-  if (qEnvironmentVariableIsSet(kScaleVariable)) saved_scale = qgetenv(kScaleVariable);
+  saved_scale = qEnvironmentVariableIsSet(kScaleVariable)
+                    ? std::optional<QByteArray>(qgetenv(kScaleVariable))
+                    : std::nullopt;
   // On top of a factor the user already set, as a desktop's factor would be.
   const double outer =
       saved_scale && !saved_scale->isEmpty() ? ScaleFactor(*saved_scale).value_or(1.0) : 1.0;
@@ -184,9 +186,10 @@ std::optional<int> ReadCommandLine(int argc, char* argv[]) {
     Print(stdout, QStringLiteral("%1 %2\n").arg(program, QString::fromLatin1(ui::kVersion)));
     return EXIT_SUCCESS;
   }
+  // Given more than once, every value is checked and the last one counts: a factor out of
+  // range is a mistake wherever it stands.
   double zoom_factor = 1.0;
-  if (parser.isSet(zoom)) {
-    const QString value = parser.value(zoom);
+  for (const QString& value : parser.values(zoom)) {
     const std::optional<double> factor = ZoomFactor(value);
     if (!factor) {
       Print(stderr, program +

@@ -67,16 +67,22 @@ TEST_P(Zoom, SetsTheScaleForTheDisplayOnlyAndPutsTheUsersBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Factors, Zoom,
-    ::testing::Values(ZoomCase{"Two", {"--zoom", "2"}, nullptr, std::nullopt, "2"},
-                      ZoomCase{"OneAndAQuarter", {"--zoom=1.25"}, nullptr, std::nullopt, "1.25"},
-                      ZoomCase{"FourIsTheLargest", {"--zoom", "4"}, nullptr, std::nullopt, "4"},
-                      ZoomCase{"OnTopOfTheUsersFactor", {"--zoom", "2"}, "1.5", std::nullopt, "3"},
-                      ZoomCase{"OneChangesNothing", {"--zoom", "1"}, "1.5", std::nullopt, "1.5"},
-                      ZoomCase{"NoZoomKeepsTheUsersFactor", {}, "1.5", std::nullopt, "1.5"},
-                      ZoomCase{"AboveFourIsRefused", {"--zoom", "4.5"}, "1.5", kExitUsage, "1.5"},
-                      ZoomCase{
-                          "BelowOneIsRefused", {"--zoom", "0.5"}, nullptr, kExitUsage, nullptr},
-                      ZoomCase{"TextIsRefused", {"--zoom", "large"}, nullptr, kExitUsage, nullptr}),
+    ::testing::Values(
+        ZoomCase{"Two", {"--zoom", "2"}, nullptr, std::nullopt, "2"},
+        ZoomCase{"OneAndAQuarter", {"--zoom=1.25"}, nullptr, std::nullopt, "1.25"},
+        ZoomCase{"FourIsTheLargest", {"--zoom", "4"}, nullptr, std::nullopt, "4"},
+        ZoomCase{"OnTopOfTheUsersFactor", {"--zoom", "2"}, "1.5", std::nullopt, "3"},
+        ZoomCase{"OneChangesNothing", {"--zoom", "1"}, "1.5", std::nullopt, "1.5"},
+        ZoomCase{"NoZoomKeepsTheUsersFactor", {}, "1.5", std::nullopt, "1.5"},
+        ZoomCase{"AboveFourIsRefused", {"--zoom", "4.5"}, "1.5", kExitUsage, "1.5"},
+        ZoomCase{"BelowOneIsRefused", {"--zoom", "0.5"}, nullptr, kExitUsage, nullptr},
+        ZoomCase{"TextIsRefused", {"--zoom", "large"}, nullptr, kExitUsage, nullptr},
+        ZoomCase{"TwiceTheLastCounts", {"--zoom", "2", "--zoom=3"}, nullptr, std::nullopt, "3"},
+        ZoomCase{"TwiceABadFirstIsRefused",
+                 {"--zoom", "5", "--zoom", "2"},
+                 nullptr,
+                 kExitUsage,
+                 nullptr}),
     [](const ::testing::TestParamInfo<ZoomCase>& test) { return std::string(test.param.name); });
 
 }  // namespace
