@@ -263,6 +263,14 @@ describe(`the page in ${BROWSER}`, () => {
     const first = await newGame(page);
     await press(page, 'Control+KeyS');
     assert.deepEqual(await openDialog(page), { title: 'Stop Game', text: 'Stop current game ?' });
+    // A screen reader hears the box's title as its name and its question as its description,
+    // and finds the keyboard on Yes.
+    assert.deepEqual(await page.evaluate(() => {
+      const box = document.querySelector('dialog[open]');
+      const by = (attribute) => document.getElementById(box.getAttribute(attribute)).textContent;
+      return [box.getAttribute('role'), by('aria-labelledby'), by('aria-describedby'),
+        document.activeElement.textContent];
+    }), ['alertdialog', 'Stop Game', 'Stop current game ?', 'Yes']);
     assert.equal(await text(page, 'lblDemo'), '! Break !');
     await advance(page, 3 * FALL_MS);
     await press(page, 'ArrowLeft');  // to the box, not the game
