@@ -6,10 +6,11 @@
 
 #include "forms/forms.h"
 #include "forms/qt/single_shot.h"
+#include "forms/qt/window_exposure.h"
 
 namespace forms::qt {
 
-class QtTimer final : public QObject, public Timer {
+class QtTimer final : public QObject, public Timer, public ScreenWaiter {
  public:
   explicit QtTimer(int interval_ms);
   ~QtTimer() override;
@@ -22,7 +23,7 @@ class QtTimer final : public QObject, public Timer {
   // Enabled, but resting until a window of the program shows again.
   bool Held() const { return held_; }
   // A window of the program shows again: a resting timer goes on one interval from now.
-  void WakeUp();
+  void WakeUp() override;
 
  private:
   void OnTimeout();

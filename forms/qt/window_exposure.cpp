@@ -6,8 +6,6 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-#include "forms/qt/qt_timer.h"
-
 namespace forms::qt {
 
 WindowExposure& WindowExposure::Instance() {
@@ -36,13 +34,13 @@ bool WindowExposure::AnyWindowOnScreen() {
   return false;
 }
 
-void WindowExposure::WaitForScreen(QtTimer& timer) {
-  waiting_.insert(&timer);
+void WindowExposure::WaitForScreen(ScreenWaiter& waiter) {
+  waiting_.insert(&waiter);
   Watch(true);
 }
 
-void WindowExposure::StopWaiting(QtTimer& timer) {
-  waiting_.erase(&timer);
+void WindowExposure::StopWaiting(ScreenWaiter& waiter) {
+  waiting_.erase(&waiter);
   if (waiting_.empty()) Watch(false);
 }
 
@@ -62,10 +60,10 @@ bool WindowExposure::eventFilter(QObject* watched, QEvent* event) {
   if ((event->type() != QEvent::Expose && event->type() != QEvent::WindowStateChange) ||
       !watched->isWindowType() || !AnyWindowOnScreen())
     return false;
-  std::set<QtTimer*> waking;
+  std::set<ScreenWaiter*> waking;
   waking.swap(waiting_);
   Watch(false);
-  for (QtTimer* timer : waking) timer->WakeUp();
+  for (ScreenWaiter* waiter : waking) waiter->WakeUp();
   return false;
 }
 

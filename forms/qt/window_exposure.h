@@ -8,7 +8,12 @@
 
 namespace forms::qt {
 
-class QtTimer;
+// What waits for a window of the program to be on screen again (a resting timer), woken once.
+class ScreenWaiter {
+ public:
+  virtual ~ScreenWaiter() = default;
+  virtual void WakeUp() = 0;
+};
 
 class WindowExposure final : public QObject {
  public:
@@ -18,10 +23,10 @@ class WindowExposure final : public QObject {
   // (so not hidden, not unmapped) and not minimised, whatever native child windows exist.
   static bool AnyWindowOnScreen();
 
-  // Wakes the resting timer once, when a window of the program is next exposed; the watch costs
-  // nothing while no timer rests.
-  void WaitForScreen(QtTimer& timer);
-  void StopWaiting(QtTimer& timer);
+  // Wakes the waiter once, when a window of the program is next exposed; the watch costs nothing
+  // while nothing waits.
+  void WaitForScreen(ScreenWaiter& waiter);
+  void StopWaiting(ScreenWaiter& waiter);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -30,7 +35,7 @@ class WindowExposure final : public QObject {
   WindowExposure() = default;
   void Watch(bool on);
 
-  std::set<QtTimer*> waiting_;
+  std::set<ScreenWaiter*> waiting_;
   bool watching_ = false;
 };
 
