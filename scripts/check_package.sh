@@ -14,14 +14,8 @@ version=$(sed -n 's/^project(QuendaStapelo VERSION \([0-9.]*\).*/\1/p' CMakeList
 client_width=234
 client_height=176
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/work_folder.sh
+source scripts/work_folder.sh
 fail() {
   echo "check-package: FAILED: $*" >&2
   exit 1

@@ -18,14 +18,8 @@ if [ -z "${QUENDA_PRIVATE_DISPLAY:-}" ]; then
 fi
 game=build/release/app/quenda-stapelo
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/work_folder.sh
+source scripts/work_folder.sh
 
 [ -n "$factor" ] && export QT_SCALE_FACTOR=$factor
 scale=${factor:-1}
