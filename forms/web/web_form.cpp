@@ -25,7 +25,7 @@ void WebLabel::SetCaption(std::string caption) {
 
 // --- WebMenuEntry ---
 
-WebMenuEntry::WebMenuEntry(WebRuntime& runtime, const MenuEntryLayout& /*layout*/)
+WebMenuEntry::WebMenuEntry(WebRuntime& runtime)
     : runtime_(runtime), number_(runtime.Register(this)) {}
 
 WebMenuEntry::~WebMenuEntry() {
@@ -101,7 +101,7 @@ WebForm::WebForm(WebRuntime& runtime, const FormLayout& layout, Form* /*owner*/)
     pictures_.Add(picture.name, std::make_unique<WebPictureBox>(runtime, picture, kButtonFace));
   for (const MenuLayout& menu : layout.menus)
     for (const MenuEntryLayout& entry : menu.entries)
-      menu_entries_.Add(entry.name, std::make_unique<WebMenuEntry>(runtime, entry));
+      menu_entries_.Add(entry.name, std::make_unique<WebMenuEntry>(runtime));
   for (const ButtonLayout& button : layout.buttons)
     buttons_.Add(button.name, std::make_unique<WebButton>(runtime));
 
@@ -116,11 +116,8 @@ WebForm::WebForm(WebRuntime& runtime, const FormLayout& layout, Form* /*owner*/)
       if (control == name) return button->Number();
     return 0;
   });
+  // Each picture told the page where its buffer is when it was sized, before this.
   qs_form_create(number_, json.c_str());
-  // The page draws the pictures from the game's memory: it learns where each buffer is.
-  for (const auto& [name, picture] : pictures_)
-    qs_picture_buffer(picture->Number(), picture->Buffer().Data(), picture->Buffer().Width(),
-                      picture->Buffer().Height());
 }
 
 WebForm::~WebForm() {

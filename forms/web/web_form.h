@@ -29,7 +29,7 @@ class WebLabel final : public Label, public ClickTarget {
 
 class WebMenuEntry final : public MenuEntry, public ClickTarget {
  public:
-  WebMenuEntry(WebRuntime& runtime, const MenuEntryLayout& layout);
+  explicit WebMenuEntry(WebRuntime& runtime);
   ~WebMenuEntry() override;
   void SetEnabled(bool enabled) override;
   bool Enabled() const override { return enabled_; }

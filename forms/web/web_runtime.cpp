@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "forms/link_text.h"
 #include "forms/web/page.h"
 #include "forms/web/web_form.h"
 
@@ -56,16 +57,7 @@ void WebRuntime::Sleep(int milliseconds) {
 }
 
 void WebRuntime::OpenLink(const std::string& link) {
-  // The page's link is the text without the blanks after its scheme: "mailto: a@b" would reach
-  // the mail program with a leading blank in the address.
-  std::string url = link;
-  const std::size_t colon = url.find(':');
-  if (colon != std::string::npos) {
-    std::size_t rest = colon + 1;
-    while (rest < url.size() && url[rest] == ' ') ++rest;
-    url.erase(colon + 1, rest - colon - 1);
-  }
-  qs_open_link(url.c_str());
+  qs_open_link(LinkText(link).c_str());
 }
 
 void WebRuntime::KeyDown(int form, int key_code, int shift) {
