@@ -61,7 +61,9 @@ def ClientSize(args):
     with X11Session(args.artifacts) as session:
         session.Start()
         game = session.StartGame(args.game)
-        shot = session.Shot(session.WaitForWindow(TITLE, START_TIMEOUT_S, game))
+        # Found by its title, a window may not be mapped yet, and X refuses to read a window that
+        # is not viewable (BadMatch, once in a loaded CI rehearsal): the shot waits for it.
+        shot = session.Shot(session.WaitForWindow(TITLE, START_TIMEOUT_S, game, visible_only=True))
         return shot.width, shot.height
 
 
@@ -69,7 +71,8 @@ def OnX11(args):
     with X11Session(args.artifacts) as session:
         session.Start()
         game = session.StartGame(args.game)
-        session.Shot(session.WaitForWindow(TITLE, START_TIMEOUT_S, game))  # drawn once
+        # Drawn once, on a window that is viewable (see ClientSize).
+        session.Shot(session.WaitForWindow(TITLE, START_TIMEOUT_S, game, visible_only=True))
         time.sleep(DEMO_S)
         CheckNoGpuStack("X11", game)
 
