@@ -41,12 +41,7 @@ constexpr QtOption kQtOptions[] = {
     {"widgetcount", nullptr},
 };
 
-constexpr char kScaleVariable[] = "QT_SCALE_FACTOR";
 constexpr char kScreenScalesVariable[] = "QT_SCREEN_SCALE_FACTORS";
-
-// The environment's own factor, as it was before --zoom changed it.
-std::optional<QByteArray> saved_scale;
-bool scale_changed = false;
 
 // A factor from 1 to 4 in plain decimal ("2", "1.5"); anything else is refused.
 std::optional<double> ZoomFactor(const QString& text) {
@@ -100,118 +95,145 @@ bool FitsTheLargestScreen(double factor) {
          factor * layout.client_height <= kLargestScreenHeight;
 }
 
-void ApplyZoom(double factor) {
-  if (factor == 1.0) return;
-  saved_scale = qEnvironmentVariableIsSet(kScaleVariable)
-                    ? std::optional<QByteArray>(qgetenv(kScaleVariable))
-                    : std::nullopt;
-  // On top of a factor the user already set, as a desktop's factor would be.
-  const double outer =
-      saved_scale && !saved_scale->isEmpty() ? ScaleFactor(*saved_scale).value_or(1.0) : 1.0;
-  qputenv(kScaleVariable, QByteArray::number(factor * outer, 'g', 6));
-  scale_changed = true;
+// The parser with the game's options and Qt's, which it knows so that they pass untouched.
+struct Options {
+  QCommandLineParser parser;
+  QCommandLineOption help;
+  QCommandLineOption version;
+  QCommandLineOption zoom;
+
+  Options()
+      : help(parser.addHelpOption()),
+        version(parser.addVersionOption()),
+        zoom(QStringLiteral("zoom"),
+             QStringLiteral("Shows the game FACTOR times larger, from 1 to 4 (2 is a large "
+                            "window), on top of the desktop's own scale. Nothing is kept for the "
+                            "next run."),
+             QStringLiteral("FACTOR")) {
+    parser.setApplicationDescription(
+        QStringLiteral("A small falling-block puzzle game: stack the pieces, clear full rows.\n"
+                       "Qt's own options (-platform, -style, -display, ...) work as usual."));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(zoom);
+    for (const QtOption& qt_option : kQtOptions) {
+      QCommandLineOption option(QString::fromLatin1(qt_option.name));
+      if (qt_option.value != nullptr) option.setValueName(QString::fromLatin1(qt_option.value));
+      option.setFlags(QCommandLineOption::HiddenFromHelp);
+      parser.addOption(option);
+    }
+  }
+};
+
+// The parser names the program after argv[0]; the usage line names the installed command.
+QString Program() {
+  return QString::fromLatin1(ui::kExecutable);
+}
+
+QString Usage() {
+  return QStringLiteral("Usage: %1 [options]\n").arg(Program());
+}
+
+// The line and the usage for arguments that are no options of ours or Qt's; false if there are
+// none.
+bool RefuseArguments(QCommandLineParser& parser) {
+  if (!parser.parse(QCoreApplication::arguments())) {
+    Print(stderr, Program() + QStringLiteral(": ") + parser.errorText() + QLatin1Char('\n'));
+    Print(stderr, Usage());
+    Print(stderr, QStringLiteral("Try '%1 --help' for more.\n").arg(Program()));
+    return true;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    Print(stderr, Program() + QStringLiteral(": unexpected argument '") +
+                      parser.positionalArguments().first() + QStringLiteral("'\n"));
+    Print(stderr, Usage());
+    return true;
+  }
+  return false;
+}
+
+// --help, with the usage line first; --help-all adds Qt's own options.
+QString HelpText(const QCommandLineParser& parser, bool help_all) {
+  QString text = parser.helpText();
+  text.replace(0, text.indexOf(QLatin1Char('\n')) + 1, Usage());
+  if (help_all) {
+    text += QStringLiteral("\nQt's own options:\n");
+    for (const QtOption& qt_option : kQtOptions) {
+      text += QStringLiteral("  -") + QString::fromLatin1(qt_option.name);
+      if (qt_option.value != nullptr)
+        text += QStringLiteral(" <") + QString::fromLatin1(qt_option.value) + QLatin1Char('>');
+      text += QLatin1Char('\n');
+    }
+  }
+  return text;
+}
+
+// --zoom's factor, 1 without it. Given more than once, every value is checked and the last one
+// counts: a factor out of range is a mistake wherever it stands. Writes the line that refuses a
+// value and returns nullopt.
+std::optional<double> ReadZoom(const Options& options) {
+  double zoom = 1.0;
+  for (const QString& value : options.parser.values(options.zoom)) {
+    const std::optional<double> factor = ZoomFactor(value);
+    if (!factor) {
+      Print(stderr, Program() +
+                        QStringLiteral(": --zoom takes a factor from 1 to 4, such as 2 or "
+                                       "1.5, not '") +
+                        value + QStringLiteral("'\n"));
+      return std::nullopt;
+    }
+    zoom = *factor;
+  }
+  return zoom;
+}
+
+// Whether the environment's factors are factors and, with the zoom, fit the largest screen;
+// writes the line that refuses them.
+bool ScaleFits(double zoom) {
+  const std::optional<double> environment_scale = EnvironmentScale(Program());
+  if (!environment_scale) return false;
+  if (!FitsTheLargestScreen(*environment_scale * zoom)) {
+    Print(stderr,
+          Program() +
+              QStringLiteral(": a scale factor of %1 (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS and "
+                             "--zoom together) makes the window larger than any screen\n")
+                  .arg(*environment_scale * zoom));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
-
-void RestoreScaleEnvironment() {
-  if (!scale_changed) return;
-  if (saved_scale)
-    qputenv(kScaleVariable, *saved_scale);
-  else
-    qunsetenv(kScaleVariable);
-  scale_changed = false;
-}
 
 void Print(std::FILE* stream, const QString& text) {
   std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
-std::optional<int> ReadCommandLine(int argc, char* argv[]) {
+std::optional<QByteArray> ZoomedScaleFactor(double zoom) {
+  if (zoom == 1.0) return std::nullopt;
+  // On top of a factor the user already set, as a desktop's factor would be.
+  const QByteArray user = qgetenv(kScaleVariable);
+  const double outer = user.isEmpty() ? 1.0 : ScaleFactor(user).value_or(1.0);
+  return QByteArray::number(zoom * outer, 'g', 6);
+}
+
+CommandLine ReadCommandLine(int argc, char* argv[]) {
   // A core application only, which opens no display, for the parser's texts.
   int core_argc = argc;
   const QCoreApplication core(core_argc, argv);
-  QCommandLineParser parser;
-  parser.setApplicationDescription(
-      QStringLiteral("A small falling-block puzzle game: stack the pieces, clear full rows.\n"
-                     "Qt's own options (-platform, -style, -display, ...) work as usual."));
-  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QCommandLineOption help = parser.addHelpOption();
-  const QCommandLineOption version = parser.addVersionOption();
-  const QCommandLineOption zoom(
-      QStringLiteral("zoom"),
-      QStringLiteral("Shows the game FACTOR times larger, from 1 to 4 (2 is a large window), on "
-                     "top of the desktop's own scale. Nothing is kept for the next run."),
-      QStringLiteral("FACTOR"));
-  parser.addOption(zoom);
-  for (const QtOption& qt_option : kQtOptions) {
-    QCommandLineOption option(QString::fromLatin1(qt_option.name));
-    if (qt_option.value != nullptr) option.setValueName(QString::fromLatin1(qt_option.value));
-    option.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(option);
+  Options options;
+  if (RefuseArguments(options.parser)) return {kExitUsage};
+  const bool help_all = options.parser.isSet(QStringLiteral("help-all"));
+  if (options.parser.isSet(options.help) || help_all) {
+    Print(stdout, HelpText(options.parser, help_all));
+    return {EXIT_SUCCESS};
   }
-
-  // The parser names the program after argv[0]; the usage line names the installed command.
-  const QString program = QString::fromLatin1(ui::kExecutable);
-  const QString usage = QStringLiteral("Usage: %1 [options]\n").arg(program);
-  if (!parser.parse(QCoreApplication::arguments())) {
-    Print(stderr, program + QStringLiteral(": ") + parser.errorText() + QLatin1Char('\n'));
-    Print(stderr, usage);
-    Print(stderr, QStringLiteral("Try '%1 --help' for more.\n").arg(program));
-    return kExitUsage;
+  if (options.parser.isSet(options.version)) {
+    Print(stdout, QStringLiteral("%1 %2\n").arg(Program(), QString::fromLatin1(ui::kVersion)));
+    return {EXIT_SUCCESS};
   }
-  if (!parser.positionalArguments().isEmpty()) {
-    Print(stderr, program + QStringLiteral(": unexpected argument '") +
-                      parser.positionalArguments().first() + QStringLiteral("'\n"));
-    Print(stderr, usage);
-    return kExitUsage;
-  }
-  const bool help_all = parser.isSet(QStringLiteral("help-all"));
-  if (parser.isSet(help) || help_all) {
-    QString text = parser.helpText();
-    text.replace(0, text.indexOf(QLatin1Char('\n')) + 1, usage);
-    if (help_all) {
-      text += QStringLiteral("\nQt's own options:\n");
-      for (const QtOption& qt_option : kQtOptions) {
-        text += QStringLiteral("  -") + QString::fromLatin1(qt_option.name);
-        if (qt_option.value != nullptr)
-          text += QStringLiteral(" <") + QString::fromLatin1(qt_option.value) + QLatin1Char('>');
-        text += QLatin1Char('\n');
-      }
-    }
-    Print(stdout, text);
-    return EXIT_SUCCESS;
-  }
-  if (parser.isSet(version)) {
-    Print(stdout, QStringLiteral("%1 %2\n").arg(program, QString::fromLatin1(ui::kVersion)));
-    return EXIT_SUCCESS;
-  }
-  // Given more than once, every value is checked and the last one counts: a factor out of
-  // range is a mistake wherever it stands.
-  double zoom_factor = 1.0;
-  for (const QString& value : parser.values(zoom)) {
-    const std::optional<double> factor = ZoomFactor(value);
-    if (!factor) {
-      Print(stderr, program +
-                        QStringLiteral(": --zoom takes a factor from 1 to 4, such as 2 or "
-                                       "1.5, not '") +
-                        value + QStringLiteral("'\n"));
-      return kExitUsage;
-    }
-    zoom_factor = *factor;
-  }
-  const std::optional<double> environment_scale = EnvironmentScale(program);
-  if (!environment_scale) return kExitUsage;
-  if (!FitsTheLargestScreen(*environment_scale * zoom_factor)) {
-    Print(stderr,
-          program +
-              QStringLiteral(": a scale factor of %1 (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS and "
-                             "--zoom together) makes the window larger than any screen\n")
-                  .arg(*environment_scale * zoom_factor));
-    return kExitUsage;
-  }
-  ApplyZoom(zoom_factor);
-  return std::nullopt;
+  const std::optional<double> zoom = ReadZoom(options);
+  if (!zoom || !ScaleFits(*zoom)) return {kExitUsage};
+  return {std::nullopt, *zoom};
 }
 
 }  // namespace app

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <optional>
 
+#include <QByteArray>
+
 class QString;
 
 namespace app {
@@ -24,18 +26,24 @@ inline constexpr double kMinScaleFactor = 0.5;
 inline constexpr int kLargestScreenWidth = 7680;
 inline constexpr int kLargestScreenHeight = 4320;
 
-// Decides --help, --version, --zoom and unknown options before any window system is touched, so
-// that they work without a display. Returns the exit code when the program is to end here.
-// A valid --zoom FACTOR multiplies the scale factor of the display about to open
-// (QT_SCALE_FACTOR), so the game's windows grow exactly as on a desktop scaled by that factor.
-// A scale factor of the environment (QT_SCALE_FACTOR, each of QT_SCREEN_SCALE_FACTORS) that is
-// not a finite number of at least kMinScaleFactor, or that together with --zoom makes the game
-// window larger than the largest screen, is refused like an invalid --zoom.
-std::optional<int> ReadCommandLine(int argc, char* argv[]);
+// Qt's variable for the scale factor of the display about to open, read once as it opens.
+inline constexpr char kScaleVariable[] = "QT_SCALE_FACTOR";
 
-// Once the display is open: puts QT_SCALE_FACTOR back as it was, so that a program the game
-// starts (the mail handler) does not open zoomed.
-void RestoreScaleEnvironment();
+struct CommandLine {
+  std::optional<int> exit_code;  // set when the program is to end here, with this code
+  double zoom = 1.0;             // --zoom's factor, 1 without it
+};
+
+// Decides --help, --version, --zoom and unknown options before any window system is touched, so
+// that they work without a display, and changes nothing in the environment. A scale factor of
+// the environment (QT_SCALE_FACTOR, each of QT_SCREEN_SCALE_FACTORS) that is not a finite number
+// of at least kMinScaleFactor, or that together with --zoom makes the game window larger than
+// the largest screen, is refused like an invalid --zoom.
+CommandLine ReadCommandLine(int argc, char* argv[]);
+
+// The value of kScaleVariable that shows the game's windows zoom times larger, exactly as on a
+// desktop scaled by that factor, on top of the factor the user set; nullopt for a zoom of 1.
+std::optional<QByteArray> ZoomedScaleFactor(double zoom);
 
 // Text for the terminal, in the locale's encoding.
 void Print(std::FILE* stream, const QString& text);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QByteArray>
 #include <QString>
 
 #include "app/command_line.h"
@@ -15,17 +16,18 @@
 #include "ui/version.h"
 
 int main(int argc, char* argv[]) {
-  namespace life = forms::qt::life;
   // First of all: a start can hang inside a library, and a signal must end it all the same.
-  life::Begin(ui::kExecutable);
-  if (const std::optional<int> exit_code = app::ReadCommandLine(argc, argv)) return *exit_code;
+  forms::qt::life::Start start(ui::kExecutable);
+  const app::CommandLine command_line = app::ReadCommandLine(argc, argv);
+  if (command_line.exit_code) return *command_line.exit_code;
+  if (const std::optional<QByteArray> scale = app::ZoomedScaleFactor(command_line.zoom))
+    start.Lend(app::kScaleVariable, *scale);
 
   // The desktop's own factor, 1.5 on a 150 % desktop: the playfield and the logo scale by nearest
   // neighbour and stay crisp at fractional factors too.
   QApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-  const std::unique_ptr<QApplication> application = life::OpenDisplay(argc, argv);
-  app::RestoreScaleEnvironment();
+  const std::unique_ptr<QApplication> application = start.OpenDisplay(argc, argv);
 
   QApplication::setApplicationName(QString::fromLatin1(ui::kExecutable));
   QApplication::setApplicationVersion(QString::fromLatin1(ui::kVersion));
@@ -37,10 +39,10 @@ int main(int argc, char* argv[]) {
   ui::FrmMain frm_main(runtime);
   frm_main.Load();
   frm_main.Show();
-  life::Started();
+  start.Started();
   const int status = QApplication::exec();
   // Nothing is left to save once the loop has returned: the process ends here, with the game's
   // windows and objects as they are, not in their destructors or QApplication's, whose teardown
   // of the display connection can hang or crash under wlroots compositors.
-  life::LeaveProgram(status);
+  start.LeaveProgram(status);
 }

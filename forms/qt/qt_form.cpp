@@ -27,6 +27,7 @@
 #include "forms/qt/frame_menu.h"
 #include "forms/qt/hide_after_frame.h"
 #include "forms/qt/image_widget.h"
+#include "forms/qt/life/display.h"
 #include "forms/qt/life/program_exit.h"
 #include "forms/qt/modal_return.h"
 
@@ -125,8 +126,8 @@ ImageWidget* BuildImage(const ImageLayout& layout, QWidget* parent) {
 
 // A form without menus: a dialog that only the game can close. Escape ends up in reject(), which
 // does nothing. A close request, from a close button the desktop draws although the form asks
-// for none, presses the default button as Enter does, so that the game hides the dialog as it
-// would for OK: a close button that did nothing would look broken.
+// for none (KWin 5.27 does, with Qt 6.4), presses the default button as Enter does, so that the
+// game hides the dialog as it would for OK: a close button that did nothing would look broken.
 class FormDialog final : public QDialog {
  public:
   FormDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}

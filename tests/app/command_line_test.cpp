@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // --zoom: a valid factor multiplies the scale factor of the display about to open, on top of one
-// the user set; once the display is open the environment is as it was, so that a program the
-// game starts does not open zoomed; an invalid factor ends the program with the usage code and
-// changes nothing.
+// the user set; reading the command line changes nothing in the environment (the start lends the
+// factor and gives it back); an invalid factor ends the program with the usage code.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -18,9 +17,7 @@
 namespace app {
 namespace {
 
-constexpr char kScale[] = "QT_SCALE_FACTOR";
-
-std::optional<int> Read(std::vector<std::string> arguments) {
+CommandLine Read(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "quenda-stapelo");
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -33,7 +30,7 @@ struct ZoomCase {
   std::vector<std::string> arguments;
   const char* before;  // QT_SCALE_FACTOR as the user left it; nullptr for unset
   std::optional<int> exit_code;
-  const char* opening;  // QT_SCALE_FACTOR while the display opens
+  const char* opening;  // QT_SCALE_FACTOR for the display to open with; nullptr: left alone
 };
 
 void PrintTo(const ZoomCase& c, std::ostream* os) {
@@ -42,27 +39,29 @@ void PrintTo(const ZoomCase& c, std::ostream* os) {
 
 class Zoom : public ::testing::TestWithParam<ZoomCase> {
  protected:
-  void TearDown() override { qunsetenv(kScale); }
+  void TearDown() override { qunsetenv(kScaleVariable); }
 };
 
-TEST_P(Zoom, SetsTheScaleForTheDisplayOnlyAndPutsTheUsersBack) {
+TEST_P(Zoom, GivesTheScaleForTheDisplayAndLeavesTheEnvironmentAlone) {
   const ZoomCase& c = GetParam();
   if (c.before != nullptr)
-    qputenv(kScale, c.before);
+    qputenv(kScaleVariable, c.before);
   else
-    qunsetenv(kScale);
-  EXPECT_EQ(Read(c.arguments), c.exit_code);
-  if (c.opening != nullptr) {
-    ASSERT_TRUE(qEnvironmentVariableIsSet(kScale));
-    EXPECT_EQ(qgetenv(kScale), QByteArray(c.opening));
-  } else {
-    EXPECT_FALSE(qEnvironmentVariableIsSet(kScale));
-  }
-  RestoreScaleEnvironment();
+    qunsetenv(kScaleVariable);
+  const CommandLine command_line = Read(c.arguments);
+  EXPECT_EQ(command_line.exit_code, c.exit_code);
   if (c.before != nullptr)
-    EXPECT_EQ(qgetenv(kScale), QByteArray(c.before));
+    EXPECT_EQ(qgetenv(kScaleVariable), QByteArray(c.before));
   else
-    EXPECT_FALSE(qEnvironmentVariableIsSet(kScale));
+    EXPECT_FALSE(qEnvironmentVariableIsSet(kScaleVariable));
+  if (command_line.exit_code) return;
+  const std::optional<QByteArray> scale = ZoomedScaleFactor(command_line.zoom);
+  if (c.opening != nullptr) {
+    ASSERT_TRUE(scale.has_value());
+    EXPECT_EQ(*scale, QByteArray(c.opening));
+  } else {
+    EXPECT_FALSE(scale.has_value()) << scale->constData();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,9 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         ZoomCase{"OneAndAQuarter", {"--zoom=1.25"}, nullptr, std::nullopt, "1.25"},
         ZoomCase{"FourIsTheLargest", {"--zoom", "4"}, nullptr, std::nullopt, "4"},
         ZoomCase{"OnTopOfTheUsersFactor", {"--zoom", "2"}, "1.5", std::nullopt, "3"},
-        ZoomCase{"OneChangesNothing", {"--zoom", "1"}, "1.5", std::nullopt, "1.5"},
-        ZoomCase{"NoZoomKeepsTheUsersFactor", {}, "1.5", std::nullopt, "1.5"},
-        ZoomCase{"AboveFourIsRefused", {"--zoom", "4.5"}, "1.5", kExitUsage, "1.5"},
+        ZoomCase{"OneChangesNothing", {"--zoom", "1"}, "1.5", std::nullopt, nullptr},
+        ZoomCase{"NoZoomKeepsTheUsersFactor", {}, "1.5", std::nullopt, nullptr},
+        ZoomCase{"AboveFourIsRefused", {"--zoom", "4.5"}, "1.5", kExitUsage, nullptr},
         ZoomCase{"BelowOneIsRefused", {"--zoom", "0.5"}, nullptr, kExitUsage, nullptr},
         ZoomCase{"TextIsRefused", {"--zoom", "large"}, nullptr, kExitUsage, nullptr},
         ZoomCase{"TwiceTheLastCounts", {"--zoom", "2", "--zoom=3"}, nullptr, std::nullopt, "3"},

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window system the game asks Qt for: XWayland on GNOME's Wayland session when an X display
-// is there, nothing added anywhere else, and the user's own choice always wins.
+// is there, nothing added anywhere else, and the user's own choice always wins. And where Qt
+// looked, as the line of a start that found no window system names it.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -79,6 +80,60 @@ TEST_P(Choice, AddsXcbOnlyOnGnomesWaylandSessionWithoutTheUsersChoice) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Choice, ::testing::ValuesIn(kChoiceCases),
                          [](const ::testing::TestParamInfo<ChoiceCase>& test) {
+                           return std::string(test.param.name);
+                         });
+
+struct WhereCase {
+  const char* name;
+  PlatformEnvironment environment;
+  std::vector<std::string> arguments;  // after the program's name
+  const char* where;
+};
+
+void PrintTo(const WhereCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const WhereCase kWhereCases[] = {
+    {"XDisplay", {nullptr, nullptr, nullptr, ":5", nullptr}, {}, "the display \":5\""},
+    {"DisplayOptionBeforeTheVariable",
+     {nullptr, nullptr, nullptr, ":5", nullptr},
+     {"-display", ":7"},
+     "the display \":7\""},
+    {"WaylandAlone",
+     {nullptr, nullptr, "wayland-1", nullptr, nullptr},
+     {},
+     "the display \"wayland-1\""},
+    {"BothIsX11First", {nullptr, nullptr, "wayland-1", ":5", nullptr}, {}, "the display \":5\""},
+    {"WaylandNamedWithoutItsDisplay",
+     {nullptr, nullptr, nullptr, ":5", "wayland:option"},
+     {},
+     "the display (WAYLAND_DISPLAY is not set)"},
+    {"PlatformOptionBeforeTheVariable",
+     {nullptr, nullptr, "wayland-1", ":5", "wayland"},
+     {"-platform", "xcb"},
+     "the display \":5\""},
+    {"OtherPlatform",
+     {nullptr, nullptr, nullptr, ":5", "vnc:size=800x600"},
+     {},
+     "the platform \"vnc\""},
+    {"Nothing",
+     {nullptr, nullptr, nullptr, "", ""},
+     {},
+     "the display (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+};
+
+class Where : public ::testing::TestWithParam<WhereCase> {};
+
+TEST_P(Where, NamesWhatQtWillTryInTheWordsOfTheEnvironment) {
+  const WhereCase& c = GetParam();
+  std::vector<std::string> strings = {"quenda-stapelo"};
+  strings.insert(strings.end(), c.arguments.begin(), c.arguments.end());
+  EXPECT_EQ(WhereQtLooks(c.environment, strings), c.where);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Where, ::testing::ValuesIn(kWhereCases),
+                         [](const ::testing::TestParamInfo<WhereCase>& test) {
                            return std::string(test.param.name);
                          });
 

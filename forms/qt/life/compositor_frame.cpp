@@ -15,9 +15,6 @@
 namespace forms::qt::life {
 namespace {
 
-constexpr char kDisableFrameVariable[] = "QT_WAYLAND_DISABLE_WINDOWDECORATION";
-bool g_frame_variable_set = false;
-
 // The global through which Qt hands a window's frame to the compositor, and KDE's older one,
 // whose first event says what the compositor does with a window that leaves the choice to it, as
 // Qt's windows do.
@@ -85,12 +82,13 @@ struct RegistryListener {
   GlobalListener global;
   GlobalRemoveListener global_remove;
 };
-// libwayland takes a listener as a table of plain function pointers, as its generated code does.
-RegistryListener g_registry_listener = {OnGlobal, OnGlobalRemove};
-DefaultModeListener g_manager_listener[] = {OnDefaultMode};
+// libwayland takes a listener as a table of plain function pointers, as its generated code does,
+// and only reads it.
+constexpr RegistryListener kRegistryListener = {OnGlobal, OnGlobalRemove};
+constexpr DefaultModeListener kManagerListener[] = {OnDefaultMode};
 
-void Listen(const Wayland& wayland, wl_proxy* proxy, void* listener, Globals* globals) {
-  wayland.add_listener(proxy, reinterpret_cast<void (**)()>(listener), globals);
+void Listen(const Wayland& wayland, wl_proxy* proxy, const void* listener, Globals* globals) {
+  wayland.add_listener(proxy, reinterpret_cast<void (**)()>(const_cast<void*>(listener)), globals);
 }
 
 }  // namespace
@@ -111,14 +109,14 @@ bool CompositorDrawsFrames() {
       wayland.marshal(display_proxy, kGetRegistry, wayland.registry_interface, 0, 0, nullptr);
   wl_proxy* manager = nullptr;
   if (registry != nullptr) {
-    Listen(wayland, registry, &g_registry_listener, &globals);
+    Listen(wayland, registry, &kRegistryListener, &globals);
     if (wayland.roundtrip(display) >= 0 && globals.xdg_decoration &&
         globals.server_decoration != 0) {
       constexpr std::uint32_t kBind = 0;  // wl_registry.bind
       manager = wayland.marshal(registry, kBind, &kServerDecorationManagerInterface, 1, 0,
                                 globals.server_decoration, kServerDecorationManager, 1u, nullptr);
       if (manager != nullptr) {
-        Listen(wayland, manager, g_manager_listener, &globals);
+        Listen(wayland, manager, kManagerListener, &globals);
         wayland.roundtrip(display);
       }
     }
@@ -129,19 +127,10 @@ bool CompositorDrawsFrames() {
   return globals.default_mode == kServerDrawsFrames;
 }
 
-void LeaveFrameToCompositor(std::optional<bool> compositor_draws_frames) {
-  if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ||
-      qEnvironmentVariableIsSet(kDisableFrameVariable) ||
-      !(compositor_draws_frames ? *compositor_draws_frames : CompositorDrawsFrames()))
-    return;
-  qputenv(kDisableFrameVariable, "1");
-  g_frame_variable_set = true;
-}
-
-void RestoreFrameEnvironment() {
-  if (!g_frame_variable_set) return;
-  qunsetenv(kDisableFrameVariable);
-  g_frame_variable_set = false;
+bool FrameLeftToCompositor(std::optional<bool> compositor_draws_frames) {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+         !qEnvironmentVariableIsSet(kDisableFrameVariable) &&
+         (compositor_draws_frames ? *compositor_draws_frames : CompositorDrawsFrames());
 }
 
 }  // namespace forms::qt::life

@@ -15,14 +15,14 @@ namespace forms::qt::life {
 // Qt's Wayland platform loads, and keeps it, so it is for a start that opens on Wayland.
 bool CompositorDrawsFrames();
 
-// As the application has opened the display and before the first window shows: where Qt opened
-// on Wayland and the compositor draws the frames (the answer of CompositorDrawsFrames() asked
-// earlier, or asked now when there is none), sets QT_WAYLAND_DISABLE_WINDOWDECORATION, which Qt
-// reads once, as that window is made. A value the user set is kept; on X11 this does nothing.
-void LeaveFrameToCompositor(std::optional<bool> compositor_draws_frames);
+// Qt's variable that keeps its own frame off the windows made while it is set; Qt reads it once,
+// as each window is made.
+inline constexpr char kDisableFrameVariable[] = "QT_WAYLAND_DISABLE_WINDOWDECORATION";
 
-// Once the first window has shown: puts the variable back as the user had it, so that a program
-// the game starts (the mail handler) inherits the user's environment.
-void RestoreFrameEnvironment();
+// As the application has opened the display and before the first window is made: whether the
+// start is to lend kDisableFrameVariable, that is, Qt opened on Wayland and the compositor draws
+// the frames (the answer of CompositorDrawsFrames() asked earlier, or asked now when there is
+// none), and the user has not set the variable. On X11, false.
+bool FrameLeftToCompositor(std::optional<bool> compositor_draws_frames);
 
 }  // namespace forms::qt::life

@@ -37,10 +37,6 @@ std::uint32_t InternAtom(xcb_connection_t* connection, const char* name) {
   return atom;
 }
 
-// Read by whichever thread reports the loss; the connection lives as long as the application,
-// and the program leaves before the application is destroyed.
-std::atomic<xcb_connection_t*> watched{nullptr};
-
 }  // namespace
 
 bool WindowEvents::Open() {
@@ -76,12 +72,12 @@ WindowEvent WindowEvents::Read(const QByteArray& event_type, const void* message
   return WindowEvent::Other;
 }
 
-void WatchConnection() {
-  watched = AppConnection();
+void ConnectionWatch::Watch() {
+  connection_ = AppConnection();
 }
 
-bool ConnectionLost() {
-  xcb_connection_t* connection = watched;
+bool ConnectionWatch::Lost() const {
+  xcb_connection_t* connection = connection_;
   // XCB_CONN_ERROR is the socket's own failure; the other codes are faults of the program.
   return connection != nullptr && xcb_connection_has_error(connection) == XCB_CONN_ERROR;
 }

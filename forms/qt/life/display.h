@@ -6,10 +6,13 @@
 // platform every X11 answer is "nothing".
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include <qwindowdefs.h>
 #include <QByteArray>
+
+struct xcb_connection_t;
 
 namespace forms::qt {
 
@@ -33,11 +36,22 @@ class WindowEvents {
   std::uint32_t wm_delete_window_ = 0;
 };
 
-// From now on ConnectionLost answers for the application's connection (on X11).
-void WatchConnection();
-// True once the socket to the X server has failed: the server went away or dropped us. Safe
-// from any thread.
-bool ConnectionLost();
+// Whether the application's connection to the X server is lost, asked from any thread: Qt's
+// message handler asks it on whichever thread reports the loss.
+class ConnectionWatch {
+ public:
+  // From now on Lost() answers for the application's connection; without one (not on X11), it
+  // is never lost.
+  void Watch();
+  // True once the socket to the X server has failed: the server went away or dropped us.
+  bool Lost() const;
+
+ private:
+  // The connection lives as long as the application, and the program leaves before the
+  // application is destroyed.
+  std::atomic<xcb_connection_t*> connection_{nullptr};
+};
+
 // Sends what Qt has left in the connection's buffer.
 void Flush();
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/qt/life/platform_choice.h"
 
+#include <cstddef>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace forms::qt::life {
 namespace {
@@ -42,6 +45,20 @@ bool NamesPlatform(const std::vector<std::string>& arguments) {
   return false;
 }
 
+// The value of Qt's option -name (or --name) in the arguments, if given, as Qt reads it: the next
+// argument.
+std::string OptionValue(const std::vector<std::string>& arguments, std::string_view name) {
+  const std::string single = "-" + std::string(name);
+  const std::string dashed = "-" + single;
+  for (std::size_t i = 1; i + 1 < arguments.size(); ++i)
+    if (arguments[i] == single || arguments[i] == dashed) return arguments[i + 1];
+  return {};
+}
+
+std::string Quoted(const char* text) {
+  return "\"" + std::string(text) + "\"";
+}
+
 }  // namespace
 
 std::vector<std::string> PlatformArguments(const PlatformEnvironment& environment,
@@ -58,11 +75,40 @@ std::vector<std::string> PlatformArguments(const PlatformEnvironment& environmen
   return {"-platform", "xcb;wayland"};
 }
 
-std::vector<std::string> PlatformArguments(const std::vector<std::string>& arguments) {
-  const PlatformEnvironment environment = {
-      std::getenv("XDG_CURRENT_DESKTOP"), std::getenv("XDG_SESSION_TYPE"),
-      std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"), std::getenv("QT_QPA_PLATFORM")};
-  return PlatformArguments(environment, arguments);
+PlatformEnvironment ProcessEnvironment() {
+  return {std::getenv("XDG_CURRENT_DESKTOP"), std::getenv("XDG_SESSION_TYPE"),
+          std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"), std::getenv("QT_QPA_PLATFORM")};
+}
+
+std::string NamedPlatform(const PlatformEnvironment& environment,
+                          const std::vector<std::string>& arguments) {
+  std::string platform = OptionValue(arguments, "platform");
+  if (platform.empty() && environment.qt_platform != nullptr) platform = environment.qt_platform;
+  return platform.substr(0, platform.find(':'));
+}
+
+bool LikelyOnWayland(const PlatformEnvironment& environment,
+                     const std::vector<std::string>& arguments) {
+  if (!IsSet(environment.wayland_display)) return false;
+  const std::string platform = NamedPlatform(environment, arguments);
+  if (!platform.empty()) return platform.starts_with("wayland");
+  return std::string_view(environment.session_type ? environment.session_type : "") != "x11";
+}
+
+std::string WhereQtLooks(const PlatformEnvironment& environment,
+                         const std::vector<std::string>& arguments) {
+  const std::string platform = NamedPlatform(environment, arguments);
+  const std::string option_display = OptionValue(arguments, "display");
+  const char* wayland = IsSet(environment.wayland_display) ? environment.wayland_display : nullptr;
+  const char* x11 = !option_display.empty()      ? option_display.c_str()
+                    : IsSet(environment.display) ? environment.display
+                                                 : nullptr;
+  if (platform.starts_with("wayland") || (platform.empty() && wayland != nullptr && x11 == nullptr))
+    return "the display " + (wayland == nullptr ? "(WAYLAND_DISPLAY is not set)" : Quoted(wayland));
+  if (!platform.empty() && !platform.starts_with("xcb"))
+    return "the platform " + Quoted(platform.c_str());
+  if (x11 == nullptr) return "the display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  return "the display " + Quoted(x11);
 }
 
 }  // namespace forms::qt::life

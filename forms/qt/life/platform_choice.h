@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Which of Qt's window systems the game opens on when the user named none: on GNOME's Wayland
 // session XWayland, where mutter draws the window's frame from its hints (no minimise or maximise
-// where the window rules them out, titles in full); Qt's own frame on Wayland would ignore them.
+// where the window rules them out, titles in full); Qt 6.4's own frame on Wayland would ignore
+// them, and mutter 43 draws no frame for a Wayland window.
 #pragma once
 
 #include <string>
@@ -26,7 +27,24 @@ struct PlatformEnvironment {
 std::vector<std::string> PlatformArguments(const PlatformEnvironment& environment,
                                            const std::vector<std::string>& arguments);
 
-// The same for this process's environment.
-std::vector<std::string> PlatformArguments(const std::vector<std::string>& arguments);
+// This process's environment, as the choice reads it.
+PlatformEnvironment ProcessEnvironment();
+
+// The platform Qt is told to start on, without its options ("wayland" of "wayland:option"):
+// -platform as given first, then QT_QPA_PLATFORM; empty when neither names one.
+std::string NamedPlatform(const PlatformEnvironment& environment,
+                          const std::vector<std::string>& arguments);
+
+// Whether Qt will likely open on Wayland, from the platform the arguments or QT_QPA_PLATFORM
+// name, else from the session: a guess, for work that can be done early and is done again where
+// the guess missed.
+bool LikelyOnWayland(const PlatformEnvironment& environment,
+                     const std::vector<std::string>& arguments);
+
+// Where Qt looks for a window system, in the words a user would check, for the line that says a
+// start found none: "the display \":0\"", "the display (WAYLAND_DISPLAY is not set)", "the
+// platform \"vnc\"": the option as given first, then the environment.
+std::string WhereQtLooks(const PlatformEnvironment& environment,
+                         const std::vector<std::string>& arguments);
 
 }  // namespace forms::qt::life

@@ -16,22 +16,26 @@ namespace {
 
 constexpr std::array kExitSignals = {SIGTERM, SIGINT, SIGHUP};
 
-// Made once and kept for the life of the process, like the handler that writes to it, so that a
-// handler running on another thread never writes to a descriptor that was closed and reused.
-int read_fd = -1;
-int write_fd = -1;
-
-// True while a SignalExit waits for its first signal. Exchanged, so that of two signals arriving
-// at once on two threads only one is taken.
-std::atomic<bool> waiting{false};
+// What the signal handler reaches: a handler has no argument to take it by, so it is the file's
+// one variable. The pipe is made once and kept for the life of the process, like the handler that
+// writes to it, so that a handler running on another thread never writes to a descriptor that
+// was closed and reused.
+struct HandlerState {
+  int read_fd = -1;
+  int write_fd = -1;
+  // True while a SignalExit waits for its first signal. Exchanged, so that of two signals
+  // arriving at once on two threads only one is taken.
+  std::atomic<bool> waiting{false};
+};
+HandlerState handler_state;
 static_assert(std::atomic<bool>::is_always_lock_free, "used inside a signal handler");
 
 extern "C" void OnExitSignal(int signal_number) {
-  if (waiting.exchange(false)) {
+  if (handler_state.waiting.exchange(false)) {
     const int saved_errno = errno;
     const char byte = static_cast<char>(signal_number);
     // A full pipe already holds a byte that ends the program, so a failed write loses nothing.
-    [[maybe_unused]] const ssize_t written = write(write_fd, &byte, 1);
+    [[maybe_unused]] const ssize_t written = write(handler_state.write_fd, &byte, 1);
     errno = saved_errno;
     return;
   }
@@ -55,7 +59,7 @@ struct sigaction ExitAction() {
 
 void DrainPipe() {
   char bytes[16];
-  while (read(read_fd, bytes, sizeof bytes) > 0) {
+  while (read(handler_state.read_fd, bytes, sizeof bytes) > 0) {
   }
 }
 
@@ -70,14 +74,14 @@ void EndAtOnceOnSignals() {
 }
 
 SignalExit::SignalExit(std::function<void()> on_signal) : on_signal_(std::move(on_signal)) {
-  if (read_fd < 0) {
+  if (handler_state.read_fd < 0) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe for signals");
-    read_fd = fds[0];
-    write_fd = fds[1];
+    handler_state.read_fd = fds[0];
+    handler_state.write_fd = fds[1];
   }
   DrainPipe();
-  notifier_ = std::make_unique<QSocketNotifier>(read_fd, QSocketNotifier::Read);
+  notifier_ = std::make_unique<QSocketNotifier>(handler_state.read_fd, QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                    [this] { Read(); });
   const struct sigaction action = ExitAction();
@@ -87,11 +91,11 @@ SignalExit::SignalExit(std::function<void()> on_signal) : on_signal_(std::move(o
     sigaction(signal_number, &action, &previous);
     previous_.emplace_back(signal_number, previous);
   }
-  waiting = true;
+  handler_state.waiting = true;
 }
 
 SignalExit::~SignalExit() {
-  waiting = false;
+  handler_state.waiting = false;
   for (const auto& [signal_number, previous] : previous_)
     sigaction(signal_number, &previous, nullptr);
 }
