@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A drop-down menu whose popup leaves the screen after its last frame, as HideAfterFrame does for
-// the boxes and the dialog: the popup is the one window Qt hides by itself (an entry chosen,
+// the boxes and the dialog (the same race in Qt 6.4's Wayland platform): the popup is the one
+// window Qt hides by itself (an entry chosen,
 // Escape, a click elsewhere), so the wait has to sit in the menu's own hide.
 #pragma once
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The application's own style, but for the one icon every menu bar asks for as it is made: its
-// overflow arrow, which the style reads from Qt's PNG files by guessing their format, and a guess
-// loads every image format plugin installed to ask each one. Served here from the same files
+// overflow arrow, which Qt 6.4's style reads from Qt's PNG files by guessing their format, and a
+// guess loads every image format plugin installed to ask each one. Served here from the same files
 // read as PNG by name, it is the same icon, pixel for pixel, without the plugins.
 #pragma once
 

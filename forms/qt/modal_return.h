@@ -3,7 +3,8 @@
 // becomes the active window (the player went back to the game window, by a click or a task
 // list), the box comes back in front with the keyboard, restored if the desktop had minimised
 // it. Without this a minimised box leaves the game window blank and deaf, and a click on the game
-// window takes the keyboard from the box, so Enter no longer answers it.
+// window takes the keyboard from the box, so Enter no longer answers it: seen with Qt 6.4 under
+// KWin 5.27 (a minimise button on every box) and sway 1.7 (a click on the game window).
 #pragma once
 
 #include <QObject>

@@ -102,7 +102,8 @@ Answer QtRuntime::AskYesNo(Form& owner, const std::string& prompt, const std::st
   const int answer = box->exec();
   if (exit_->Requested()) {
     // Ended while open: the box gives no answer and stays, owned by its window, until the
-    // process leaves; on Wayland, taking it down now would race the platform's event thread.
+    // process leaves; on Wayland, taking it down now would race the event thread of Qt 6.4's
+    // platform (hide_after_frame.h).
     if (box->parent() != nullptr) (void)box.release();
     exit_->ThrowIfRequested();
   }
@@ -111,7 +112,7 @@ Answer QtRuntime::AskYesNo(Form& owner, const std::string& prompt, const std::st
 
 void QtRuntime::Sleep(int milliseconds) {
   // The thread is about to block, as the event loop does before it waits: whoever sends what is
-  // queued for the display at that moment sends it now. The Wayland platform keeps a frame the
+  // queued for the display at that moment sends it now. Qt 6.4's Wayland platform keeps a frame the
   // backing store has committed in its connection's buffer until then, so without this a row
   // flash painted by Refresh would never reach the screen while the thread sleeps.
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())

@@ -16,9 +16,9 @@ WindowExposure& WindowExposure::Instance() {
 namespace {
 
 // Only a top-level window says whether the program is seen. A native child window keeps its own
-// exposed flag, and X11 leaves it set while its top-level is unmapped: the child is still mapped,
-// only no longer viewable. A window manager that keeps a minimised window mapped (for a preview)
-// leaves even the top-level exposed, so its minimised state counts too.
+// exposed flag, and Qt 6.4's X11 platform leaves it set while its top-level is unmapped: the child
+// is still mapped, only no longer viewable. A window manager that keeps a minimised window mapped
+// (for a preview) leaves even the top-level exposed, so its minimised state counts too.
 bool OnScreen(const QWindow& window) {
   return window.parent() == nullptr && window.isExposed() &&
          !(window.windowStates() & Qt::WindowMinimized);
