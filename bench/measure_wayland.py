@@ -2,13 +2,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The Wayland twin of bench/measure_window.sh: Qt Widgets programs (the game, the bare Qt window,
 and any other build of the game, say the one before a change) side by side under headless sway
-and mutter, and on GNOME's path (headless mutter with its own Xwayland and GNOME's session
+and mutter, on GNOME's path (headless mutter with its own Xwayland and GNOME's session
 variables, where the game chooses its platform and opens on XWayland; the bare window is measured
-there both on native Wayland and on XWayland), all in the same run, one compositor after the other:
+there both on native Wayland and on XWayland), and on a private X server (x11), all in the same
+run, one display after the other. On each, the programs are launched in turn, round after round,
+so that a load that comes and goes weighs on all of them alike:
 
   start-up:   milliseconds from launch until the program's first painted frame is flushed to
               its surface (Qt's painting log, as bench/first_frame.py reads it on X11), median
-              of LAUNCHES launches after one warm-up;
+              of LAUNCHES launches after one warm-up, with the middle half of the launches; and
+              the game's over each other program's, taken per round, median and middle half;
   memory:     resident and proportional set size, MiB, 3 s after launch (/proc/PID/smaps_rollup),
               median of the same launches, and how many of them had a GPU stack mapped (EGL,
               Mesa, LLVM, DRI; the dispatch stubs Qt Gui links are not counted), and which
@@ -19,7 +22,7 @@ there both on native Wayland and on XWayland), all in the same run, one composit
               (bare_qt_window --repaint-area), the floor for the demo.
 
   bench/measure_wayland.py GAME BARE [--other NAME=BINARY ...] [--launches N] [--phase S]
-                           [--compositors sway,mutter,gnome] [--bare-env VARIABLE=VALUE ...]
+                           [--compositors sway,mutter,gnome,x11] [--bare-env VARIABLE=VALUE ...]
 
 --bare-env measures the bare window once more on the Wayland compositors, with these variables
 set: QT_WAYLAND_DISABLE_WINDOWDECORATION=1 is Qt's floor without its GPU stack under sway, which
@@ -59,8 +62,10 @@ class Compositor:
         self.session = SESSIONS[name]()
         # GNOME's session starts programs as a desktop does, with nothing traced; the Wayland
         # sessions' own StartGame would add the protocol trace.
-        self._start_game = (GnomeSession.StartGame if name == "gnome"
-                            else wayland.WaylandSession.StartGame)
+        from support.session import PrivateSession
+        self._start_game = {"gnome": GnomeSession.StartGame,
+                            "x11": PrivateSession.StartGame}.get(name,
+                                                                 wayland.WaylandSession.StartGame)
 
     def __enter__(self):
         self.session.Start()
@@ -154,16 +159,39 @@ def Idle(compositor, binary, args, phase_s, env=None):
         game.Stop()
 
 
-def Measure(compositor, binary, env, launches, phase_s):
-    Launch(compositor, binary, env)  # warm-up: page cache, font cache
-    runs = [Launch(compositor, binary, env) for _ in range(launches)]
-    cpu, wake = Idle(compositor, binary, (), phase_s, env)
-    return {"frame": statistics.median(r[0] for r in runs),
-            "rss": statistics.median(r[1] for r in runs),
-            "pss": statistics.median(r[2] for r in runs),
-            "gpu": f"{sum(r[3] for r in runs)}/{launches}",
-            "platform": "/".join(sorted({r[4] for r in runs})),
-            "cpu": cpu, "wake": wake}
+def Spread(values):
+    """The middle half of the values: (first quartile, third quartile)."""
+    if len(values) < 2:
+        return values[0], values[0]
+    quartiles = statistics.quantiles(values, n=4)
+    return quartiles[0], quartiles[2]
+
+
+def Measure(compositor, programs, launches, phase_s):
+    """Each program's figures, launched in turn round after round, so that a machine busier in one
+    part of the run weighs on every program alike; a ratio to the game is taken per round."""
+    for _, binary, env in programs:
+        Launch(compositor, binary, env)  # warm-up: page cache, font cache
+    runs = {label: [] for label, _, _ in programs}
+    for round_number in range(launches):
+        for label, binary, env in programs:
+            runs[label].append(Launch(compositor, binary, env))
+        print(f"  round {round_number + 1}/{launches}", file=sys.stderr, flush=True)
+    results = {}
+    game_frames = [r[0] for r in runs[programs[0][0]]]
+    for label, binary, env in programs:
+        own = runs[label]
+        cpu, wake = Idle(compositor, binary, (), phase_s, env)
+        ratios = [game / other[0] for game, other in zip(game_frames, own)]
+        results[label] = {"frame": statistics.median(r[0] for r in own),
+                          "frame_spread": Spread([r[0] for r in own]),
+                          "ratio": statistics.median(ratios), "ratio_spread": Spread(ratios),
+                          "rss": statistics.median(r[1] for r in own),
+                          "pss": statistics.median(r[2] for r in own),
+                          "gpu": f"{sum(r[3] for r in own)}/{launches}",
+                          "platform": "/".join(sorted({r[4] for r in own})),
+                          "cpu": cpu, "wake": wake}
+    return results
 
 
 def main():
@@ -200,26 +228,29 @@ def main():
         floor_program = programs[-1]
         if bare_env and name != "gnome":
             programs.append(("bare, with env", bare, bare_env))
-        results = {}
+        print(f"measuring under {name}: " + ", ".join(label for label, _, _ in programs),
+              file=sys.stderr, flush=True)
         with Compositor(name) as compositor:
-            for label, binary, env in programs:
-                print(f"measuring {label} under {name}: {binary}", file=sys.stderr, flush=True)
-                results[label] = Measure(compositor, binary, env, args.launches, args.phase)
+            results = Measure(compositor, programs, args.launches, args.phase)
             floor = Idle(compositor, floor_program[1], ["--repaint-area"], args.phase,
                          floor_program[2])
         width = 46
-        print(f"\nunder headless {name}, {args.launches} launches each")
+        print(f"\nunder {name}, {args.launches} launches each, interleaved")
         print(f"{'':{width}}" + "".join(f"{label:>17}" for label, _, _ in programs))
         for text, key, form in rows:
             print(f"{text:{width}}" + "".join(f"{form.format(results[label][key]):>17}"
                                               for label, _, _ in programs))
+        print(f"{'  first frame, middle half, ms':{width}}" +
+              "".join(f"{'{:.1f}-{:.1f}'.format(*results[label]['frame_spread']):>17}"
+                      for label, _, _ in programs))
         game = results["game"]
-        for label, _, _ in programs[len(games):]:
+        for label, _, _ in programs[1:]:
             other = results[label]
             print(f"{'game / ' + label + ', resident memory':{width}}"
                   f"{game['rss'] / other['rss']:>17.2f}")
-            print(f"{'game / ' + label + ', first frame':{width}}"
-                  f"{game['frame'] / other['frame']:>17.2f}")
+            low, high = other["ratio_spread"]
+            print(f"{'game / ' + label + ', first frame per round':{width}}"
+                  f"{other['ratio']:>17.2f}   middle half {low:.2f}-{high:.2f}")
         print(f"{'floor: ' + floor_program[0] + ' repainting 106x156 / 16 ms':{width}}"
               f"{floor[0]:>12.2f} % {floor[1]:>8.1f}/s")
         sys.stdout.flush()

@@ -43,13 +43,17 @@ PROBES = [
     (LIB + "libQt6Gui.so.6", "_ZN22QGuiApplicationPrivate25createPlatformIntegrationEv",
      "platform plugin: load and connect"),
     (LIB + "libQt6Core.so.6", "_ZN14QFactoryLoader6updateEv", "plugin folder scan"),
-    (LIB + "libQt6WaylandClient.so.6", "_ZN15QtWaylandClient15QWaylandDisplayC1EPNS_19QWaylandIntegrationE",
+    (LIB + "libQt6WaylandClient.so.6",
+     "_ZN15QtWaylandClient15QWaylandDis"
+     "playC1EPNS_19QWaylandIntegrationE",
      "Wayland display: connect"),
     (LIB + "libQt6WaylandClient.so.6", "_ZN15QtWaylandClient19QWaylandIntegration10initializeEv",
      "Wayland integration: initialise (roundtrips)"),
     (LIB + "libwayland-client.so.0", "wl_display_connect", "wl_display_connect"),
     (LIB + "libwayland-client.so.0", "wl_display_roundtrip", "wl_display_roundtrip"),
-    (LIB + "libQt6WaylandClient.so.6", "_ZNK15QtWaylandClient19QWaylandIntegration19createPlatformThemeERK7QString",
+    (LIB + "libQt6WaylandClient.so.6",
+     "_ZNK15QtWaylandClient19QWaylandIntegr"
+     "ation19createPlatformThemeERK7QString",
      "platform theme"),
     (LIB + "libQt6Gui.so.6", "_ZN28QPlatformInputContextFactory6createEv", "input method: create"),
     (LIB + "libxkbcommon.so.0", "xkb_compose_table_new_from_locale", "input method: compose table"),
@@ -82,14 +86,22 @@ PROBES = [
      "Wayland window: setVisible"),
     (LIB + "libQt6WaylandClient.so.6", "_ZN15QtWaylandClient14QWaylandWindow10initWindowEv",
      "Wayland window: initWindow"),
-    (LIB + "libQt6WaylandClient.so.6", "_ZN15QtWaylandClient19QWaylandIntegration26initializeShellIntegrationEv",
+    (LIB + "libQt6WaylandClient.so.6",
+     "_ZN15QtWaylandClient19QWaylandInteg"
+     "ration26initializeShellIntegrationEv",
      "shell integration plugin"),
     (LIB + "libc.so.6", "dlopen", "dlopen"),
-    (LIB + "libQt6WaylandClient.so.6", "_ZNK15QtWaylandClient19QWaylandIntegration20createPlatformWindowEP7QWindow",
+    (LIB + "libQt6WaylandClient.so.6",
+     "_ZNK15QtWaylandClient19QWaylandIntegr"
+     "ation20createPlatformWindowEP7QWindow",
      "platform window"),
-    (LIB + "libQt6WaylandClient.so.6", "_ZN15QtWaylandClient19QWaylandCursorTheme6createEPNS_11QWaylandShmEiRK7QString",
+    (LIB + "libQt6WaylandClient.so.6",
+     "_ZN15QtWaylandClient19QWaylandCursorThe"
+     "me6createEPNS_11QWaylandShmEiRK7QString",
      "cursor theme"),
-    (LIB + "libQt6WaylandClient.so.6", "_ZN15QtWaylandClient23QWaylandShmBackingStore5flushEP7QWindowRK7QRegionRK6QPoint",
+    (LIB + "libQt6WaylandClient.so.6",
+     "_ZN15QtWaylandClient23QWaylandShmBacking"
+     "Store5flushEP7QWindowRK7QRegionRK6QPoint",
      "backing store flush"),
 ]
 # The game's own steps, probed in its binary when it has the symbols.

@@ -15,24 +15,16 @@ import argparse
 import os
 import sys
 import tempfile
-import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from support import wayland  # noqa: E402
 from support.steps import StepFailed  # noqa: E402
+from support.waiting import WaitUntil  # noqa: E402
 from support.wayland_player import BlindPlayer  # noqa: E402
 
 WAIT_S = 5
-
-
-def WaitUntil(what, test, game):
-    deadline = time.monotonic() + WAIT_S
-    while not test():
-        game.CheckAlive()
-        if time.monotonic() > deadline:
-            raise StepFailed(f"waited {WAIT_S} s for {what}")
-        time.sleep(0.005)
+POLL_S = 0.005
 
 
 def main():
@@ -59,10 +51,11 @@ def main():
                     box = player.WaitForBox("^New Game$")
                     session.Keys("Escape" if args.way == "escape" else "alt+F4", delay_ms=0)
                     WaitUntil("the box to go", lambda: box not in session.Protocol(game).toplevels,
-                              game)
+                              WAIT_S, poll_s=POLL_S, alive=game.CheckAlive)
                     answered += 1
                     WaitUntil("the keyboard back in the game window",
-                              lambda: session.Protocol(game).focus == player.window, game)
+                              lambda: session.Protocol(game).focus == player.window, WAIT_S,
+                              poll_s=POLL_S, alive=game.CheckAlive)
             except StepFailed as failure:
                 status = game.process.poll()
                 if status is None:

@@ -20,29 +20,24 @@ import sys
 import time
 
 sys.dont_write_bytecode = True
-HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from support import player, wayland  # noqa: E402
+from support.session import WAYLAND_TRAFFIC  # noqa: E402
+from support.steps import StepFailed  # noqa: E402
+from support.waiting import WaitUntil  # noqa: E402
 
 WAIT_S = 10
-POPUP_MADE = re.compile(r"get_popup\(new id xdg_popup@(\d+)")
-POPUP_GONE = re.compile(r"-> xdg_popup@(\d+)\.destroy\(\)")
-KEYBOARD_ENTER = re.compile(r"wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+)")
-KEYBOARD_LEAVE = re.compile(r"wl_keyboard@\d+\.leave\(")
-TRAFFIC = re.compile(r"^\[\s*\d+\.\d+\]")
+POLL_S = 0.002
 LEAK = re.compile(r"^(Direct|Indirect) leak of (\d+) byte")
 ABORT = re.compile(r"Assertion|AddressSanitizer|runtime error|Aborted")
 
 
 class E2e:
-    """All this script takes from the e2e support package, in one place: a headless compositor
-    session, the game started in it with its window focused, and keys typed into it."""
+    """All this script takes from the e2e support package besides its protocol log and its wait:
+    a headless compositor session, the game started in it with its window focused, and keys
+    typed into it."""
 
     def __init__(self, compositor):
-        sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-        from support import player, wayland  # noqa: PLC0415
-        from support.steps import StepFailed  # noqa: PLC0415
-        self.StepFailed = StepFailed
-        self.window_title = player.WINDOW_TITLE
-        self.start_timeout = player.START_TIMEOUT_S
         kind = {"sway": wayland.SwaySession, "mutter": wayland.MutterSession}[compositor]
         missing = kind.Missing()
         if missing:
@@ -52,7 +47,7 @@ class E2e:
 
     def Launch(self, path):
         game = self.session.StartGame(path, env={"WAYLAND_DEBUG": "client"})
-        window = self.session.WaitForWindow(self.window_title, self.start_timeout, game)
+        window = self.session.WaitForWindow(player.WINDOW_TITLE, player.START_TIMEOUT_S, game)
         self.session.Focus(window)
         return game
 
@@ -63,49 +58,15 @@ class E2e:
         self.session.Close()
 
 
-class Popups:
-    """The popups the game made and took down so far, and the surface with the keyboard, read
-    from its log as it grows. mutter hands the keyboard to a popup and back to the window after
-    it has gone: a key typed in between goes to the popup's dead surface and is lost."""
-
-    def __init__(self, path):
-        self.path, self.offset, self.rest = path, 0, ""
-        self.made = self.gone = 0
-        self.focus = None
-
-    def Update(self):
-        with open(self.path, "rb") as log:
-            log.seek(self.offset)
-            text = log.read()
-        self.offset += len(text)
-        lines = (self.rest + text.decode(errors="replace")).split("\n")
-        self.rest = lines.pop()
-        for line in lines:
-            if POPUP_MADE.search(line):
-                self.made += 1
-            elif POPUP_GONE.search(line):
-                self.gone += 1
-            elif (match := KEYBOARD_ENTER.search(line)):
-                self.focus = match[1]
-            elif KEYBOARD_LEAVE.search(line):
-                self.focus = None
-        return self
-
-
-def WaitUntil(what, test, game, failed):
-    deadline = time.monotonic() + WAIT_S
-    while not test():
-        if game.process.poll() is not None:
-            raise failed(f"the game ended while waiting for {what}")
-        if time.monotonic() > deadline:
-            raise failed(f"waited {WAIT_S} s for {what}")
-        time.sleep(0.002)
+def Wait(what, condition, game):
+    """The support's one wait, on the dead game's status too: the abort is what this counts."""
+    WaitUntil(what, condition, WAIT_S, poll_s=POLL_S, alive=game.CheckAlive)
 
 
 def Report(path):
     """The leak reports and the abort lines in a game's output, without the Wayland traffic."""
     with open(path, errors="replace") as text:
-        lines = [line for line in text.read().splitlines() if not TRAFFIC.match(line)]
+        lines = [line for line in text.read().splitlines() if not WAYLAND_TRAFFIC.match(line)]
     leaks = [line for line in lines if LEAK.match(line)]
     aborts = [line for line in lines if ABORT.search(line)]
     return leaks, aborts, lines[-3:]
@@ -125,24 +86,25 @@ def main():
         while uses < args.uses:
             game = e2e.Launch(args.game)
             games += 1
-            popups = Popups(game.log)
+            # The popups the game made and took down so far, and the window with the keyboard.
+            # mutter hands the keyboard to a popup and back to the window after it has gone: a
+            # key typed in between goes to the popup's dead surface and is lost.
+            log = wayland.ProtocolLog(game.log)
             try:
-                WaitUntil("the keyboard in the game window",
-                          lambda: popups.Update().focus is not None, game, e2e.StepFailed)
-                window = popups.focus
+                Wait("the keyboard in the game window", lambda: log.Update().focus, game)
+                window = log.focus
                 e2e.Keys("ctrl+n")  # Break is there only while a game runs
                 for _ in range(min(args.per_game, args.uses - uses)):
-                    before = popups.Update().made
+                    before = log.Update().popups_made
                     e2e.Keys("alt+g")
-                    WaitUntil("the menu to open", lambda: popups.Update().made > before, game,
-                              e2e.StepFailed)
+                    Wait("the menu to open", lambda: log.Update().popups_made > before, game)
                     e2e.Keys("b")
-                    WaitUntil("the menu to go", lambda: popups.Update().gone >= popups.made,
-                              game, e2e.StepFailed)
-                    WaitUntil("the keyboard back in the game window",
-                              lambda: popups.Update().focus == window, game, e2e.StepFailed)
+                    Wait("the menu to go",
+                         lambda: log.Update().popups_gone >= log.popups_made, game)
+                    Wait("the keyboard back in the game window",
+                         lambda: log.Update().focus == window, game)
                     uses += 1
-            except e2e.StepFailed as failure:
+            except StepFailed as failure:
                 uses += 1
                 if game.process.poll() is None:
                     stuck.append((uses, str(failure)))  # counted, and the game starts again

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sets up, checks the C++ sources' format, builds and runs every test: once in a normal debug
+# Sets up, checks the format of the C++ and the Python, builds and runs every test: once in a normal debug
 # build, once under the address and undefined-behaviour sanitizers, then the browser build: its
 # unit tests under node (and the same game as the debug build's, event for event), and its page
 # in Chromium and Firefox. The release build is compiled too, so the benchmarks keep building,
@@ -15,13 +15,20 @@ jobs=${JOBS:-$(nproc)}
 test_jobs=${TEST_JOBS:-$((jobs * 2))}
 # Here the display tools are installed, so the display tests must run, not skip.
 export QUENDA_REQUIRE_DISPLAY_TESTS=1
-# The C++ keeps the style of .clang-format: checked first, it fails in seconds.
+# The C++ keeps the style of .clang-format, the Python pycodestyle's (setup.cfg) without the
+# mistakes pyflakes finds (an unused import, a name never defined): checked first, in seconds.
 echo "== format =="
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+  git ls-files -z '*.py' | xargs -0 pycodestyle
+  git ls-files -z '*.py' | xargs -0 pyflakes3
 else
   find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror
+  find . -path ./build -prune -o -path '*/node_modules' -prune -o -name '*.py' -print0 |
+    xargs -0 pycodestyle
+  find . -path ./build -prune -o -path '*/node_modules' -prune -o -name '*.py' -print0 |
+    xargs -0 pyflakes3
 fi
 for preset in debug asan web-unit web; do
   echo "== $preset =="

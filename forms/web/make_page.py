@@ -24,9 +24,11 @@ from pathlib import Path
 PRINTABLE = "".join(chr(c) for c in range(0x20, 0x7F))
 FONTS = {
     "sans.woff2": ("LiberationSans-Regular.ttf", PRINTABLE),
-    "sans-bold.woff2": ("LiberationSans-Bold.ttf", "".join(c for c in PRINTABLE if c.isalnum()) + " !.-?:"),
+    "sans-bold.woff2": ("LiberationSans-Bold.ttf",
+                        "".join(c for c in PRINTABLE if c.isalnum()) + " !.-?:"),
 }
-FONT_DIRS = [Path("/usr/share/fonts/truetype/liberation2"), Path("/usr/share/fonts/truetype/liberation")]
+FONT_DIRS = [Path("/usr/share/fonts/truetype/liberation2"),
+             Path("/usr/share/fonts/truetype/liberation")]
 ICONS = ["quenda-stapelo-128.png", "quenda-stapelo-256.png", "quenda-stapelo.svg"]
 
 

@@ -6,8 +6,8 @@ XWayland, so mutter draws every frame from the window's hints: the game window c
 minimised but not maximised; Info and the boxes have no minimise or maximise, Info no close button
 either (the boxes' close is their No); every title is drawn whole; a click on the game window
 while Info is open leaves the keyboard with Info. At a desktop scale of 2 (Xft.dpi 192, as GNOME
-gives X programs) the window is twice as large and the playfield crisp: every pixel of it a 2 by 2 block of one colour. With an X display that does
-not answer, the game opens on Wayland instead.
+gives X programs) the window is twice as large and the playfield crisp: every pixel of it a 2 by 2
+block of one colour. With an X display that does not answer, the game opens on Wayland instead.
 
   gnome_look_e2e_test.py GAME [--artifacts DIR] [--shots DIR]
 
@@ -242,8 +242,8 @@ class Look:
         its own Wayland traffic shows (mutter lists no Wayland window without the shell)."""
         # A number no server holds, from the top of the range the X sessions start from the bottom.
         dead = next(n for n in range(LAST_DISPLAY, FIRST_DISPLAY, -1) if DisplayFree(n))
-        game = self.session.StartGame(self.args.game, env={"DISPLAY": f":{dead}",
-                                                            "WAYLAND_DEBUG": "client"})
+        game = self.session.StartGame(self.args.game,
+                                      env={"DISPLAY": f":{dead}", "WAYLAND_DEBUG": "client"})
         protocol = ProtocolLog(game.log)
         WaitUntil("a Wayland window of the game",
                   lambda: "Quenda Stapelo" in protocol.Update().toplevels.values(),

@@ -43,6 +43,7 @@ COUNT_S = 5.0
 MOST_WAKE_UPS_PER_S = 1
 RESUME_TIMEOUT_S = 10
 
+
 def VoluntarySwitches(pid):
     """The voluntary context switches of every thread of the process, summed."""
     total = 0
@@ -181,7 +182,8 @@ for (const window of workspace.clientList()) {
             self.session.WaitForFocusOff(self.player.window)
 
 
-DISPLAYS = {None: (X11Display, steps.X11_TOOLS, ()), "sway": (SwayDisplay, wayland.SwaySession.TOOLS, ()),
+DISPLAYS = {None: (X11Display, steps.X11_TOOLS, ()),
+            "sway": (SwayDisplay, wayland.SwaySession.TOOLS, ()),
             "kwin": (KWinDisplay, kwin.KWinSession.TOOLS, kwin.KWinSession.MODULES)}
 
 

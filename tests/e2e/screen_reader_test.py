@@ -120,7 +120,7 @@ def main():
         gi.require_version("Atspi", "2.0")
     except (ImportError, ValueError) as missing:
         return steps.SkipOrFail("screen-reader",
-                                 f"no AT-SPI bindings ({missing}); python3-pyatspi has them")
+                                f"no AT-SPI bindings ({missing}); python3-pyatspi has them")
     args, status = steps.Prepare("screen-reader", tools=steps.X11_TOOLS)
     if args is None:
         return status

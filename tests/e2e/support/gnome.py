@@ -155,4 +155,3 @@ def _EnsureX11UnixDirectory():
         raise StepFailed(f"{X11_UNIX} is not of mode 1777, so mutter will not start Xwayland")
     os.makedirs(X11_UNIX, exist_ok=True)
     os.chmod(X11_UNIX, 0o1777)
-

@@ -296,4 +296,3 @@ def _RawToPicture(data, width, height, stride):
         rgb[0::3], rgb[1::3], rgb[2::3] = row[2::4], row[1::4], row[0::4]
         rows.append(bytes(rgb))
     return Picture(width, height, rows)
-

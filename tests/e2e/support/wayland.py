@@ -488,7 +488,9 @@ class ProtocolLog:
     when it hides the window); the keyboard is the game's between enter and leave; closes counts
     the close requests each toplevel got and closed_at when it got the latest (on the
     time.monotonic() clock), keys the key presses, frames the surface commits and drawn_at when
-    the latest went."""
+    the latest went; popups_made and popups_gone count the popups (a menu's) made by
+    xdg_surface.get_popup and taken down by xdg_popup.destroy. While a popup has the keyboard,
+    focused is True and focus None."""
     SURFACE = re.compile(r"get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)")
     NEW = re.compile(r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)")
     TITLE = re.compile(r'xdg_toplevel@(\d+)\.set_title\("(.*)"\)')
@@ -500,6 +502,8 @@ class ProtocolLog:
     SYNC = re.compile(r"-> wl_display@1\.sync\(new id wl_callback@(\d+)\)")
     DONE = re.compile(r"wl_callback@(\d+)\.done\(")
     COMMIT = re.compile(r"^\[\s*(\d+)\.(\d+)\]  -> wl_surface@\d+\.commit\(\)")
+    POPUP_MADE = re.compile(r"get_popup\(new id xdg_popup@\d+")
+    POPUP_GONE = re.compile(r"-> xdg_popup@\d+\.destroy\(\)")
 
     def __init__(self, path):
         self.path = path
@@ -518,6 +522,7 @@ class ProtocolLog:
         self.keys = 0
         self.frames = 0
         self.drawn_at = None  # when the latest frame was committed
+        self.popups_made = self.popups_gone = 0
         self._surfaces = {}  # xdg_surface: wl_surface
         self._toplevel_surfaces = {}  # wl_surface: toplevel
 
@@ -559,6 +564,10 @@ class ProtocolLog:
             elif (match := self.COMMIT.search(line)):
                 self.frames += 1
                 self.drawn_at = Monotonic(int(match[1]) * 1000 + int(match[2]))
+            elif self.POPUP_MADE.search(line):
+                self.popups_made += 1
+            elif self.POPUP_GONE.search(line):
+                self.popups_gone += 1
         return self
 
 
@@ -568,4 +577,3 @@ def Monotonic(stamp_us):
     that time of its line tells its moment."""
     age_us = (time.time_ns() // 1000 - stamp_us) % (1 << 32)
     return time.monotonic() - age_us / 1e6
-

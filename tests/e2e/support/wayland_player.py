@@ -3,8 +3,6 @@
 only from the game's own Wayland traffic (wayland.ProtocolLog), so instead of reading the screen
 it waits until the game has had its keys and drawn a frame after them. Enough to reach every
 state of the close table but a row flash, which needs the board to steer by."""
-import time
-
 from .board import COLUMNS, ROWS
 from .player import (BOX_TIMEOUT_S, FALL_INTERVAL_S, GAME_OVER_TIMEOUT_S, GAME_OVER_TITLE,
                      POLL_TIMEOUT_S, START_TIMEOUT_S, WINDOW_TITLE, Player)
