@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A hide that waits for the window's next update request: the window stays on the screen until
-// then, the hide runs once, and nothing is left behind that could run it again; a window that is
-// not on the screen has no frame to wait for.
+// then, the hide runs at that request (not at the longest wait's end) and once, and nothing is
+// left behind that could run it again; a window whose frame is never answered still hides, after
+// the longest wait; a window that is not on the screen has no frame to wait for.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -33,6 +34,40 @@ TEST(HideAtNextUpdateRequest, HidesOnceAtTheUpdateRequestAndLeavesNothingBehind)
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(window.windowHandle()->children().size(), helpers);
   EXPECT_EQ(hides, 1);
+}
+
+// What the compositor's answer to the last frame brings: the update request, here at once, long
+// before the longest wait could end.
+TEST(HideAtNextUpdateRequest, TheUpdateRequestItselfHides) {
+  QWidget window;
+  window.resize(100, 100);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  int hides = 0;
+  HideAtNextUpdateRequest(&window, [&] { ++hides; });
+  QEvent request(QEvent::UpdateRequest);
+  QCoreApplication::sendEvent(window.windowHandle(), &request);
+  EXPECT_EQ(hides, 1);
+}
+
+// A compositor that answers no frame (its window hidden, or busy): the update request never
+// comes, and the hide must come all the same.
+TEST(HideAtNextUpdateRequest, WithoutAnyUpdateRequestTheHideStillComes) {
+  QWidget window;
+  window.resize(100, 100);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  int hides = 0;
+  HideAtNextUpdateRequest(&window, [&] { ++hides; });
+  struct NoFrames : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+      return event->type() == QEvent::UpdateRequest;  // installed last, so asked first
+    }
+  } no_frames;
+  window.windowHandle()->installEventFilter(&no_frames);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return hides > 0; }, 5000));
+  EXPECT_EQ(hides, 1);
+  window.windowHandle()->removeEventFilter(&no_frames);
 }
 
 TEST(HideAtNextUpdateRequest, AWindowNotOnTheScreenHidesAtOnce) {

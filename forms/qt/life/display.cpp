@@ -17,6 +17,10 @@ bool OnWayland() {
   return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+bool SaysWaylandConnectionBroke(const QString& message) {
+  return message.startsWith(QLatin1String("The Wayland connection broke"));
+}
+
 namespace x11 {
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include <qwindowdefs.h>
 #include <QByteArray>
+#include <QString>
 
 struct xcb_connection_t;
 
@@ -19,6 +20,12 @@ namespace forms::qt {
 // Whether the program runs on a Wayland compositor, where the end of the display connection is
 // also the end of every window, so nothing is hidden on the way out.
 bool OnWayland();
+
+// Whether a message of Qt's Wayland platform says that the connection to the compositor broke
+// (the compositor went away or dropped the game): Qt 6.4 gives no public handle on its connection,
+// so its own words are the sign. Its other fatal connection error ("experienced a fatal error",
+// a protocol error) is a fault of the program, not a lost display.
+bool SaysWaylandConnectionBroke(const QString& message);
 
 namespace x11 {
 

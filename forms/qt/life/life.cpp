@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLatin1Char>
-#include <QLatin1String>
 #include <QThread>
 #include <QWidget>
 
@@ -85,10 +84,8 @@ void Start::Lend(const char* variable, const QByteArray& value) {
 // other, with nothing left to save: one line, status 0, on both.
 
 bool Start::ReportsLostDisplay(const QString& message) const {
-  if (connection_.Lost()) return true;
-  // Qt 6.4's Wayland platform gives no public handle on its connection, so its own words are the
-  // sign; its other fatal connection error ("experienced a fatal error") keeps Qt's status 1.
-  return message.startsWith(QLatin1String("The Wayland connection broke"));
+  // A protocol error is not a lost display: it keeps Qt's own line and status 1.
+  return connection_.Lost() || SaysWaylandConnectionBroke(message);
 }
 
 void Start::LeaveForLostDisplay() {
