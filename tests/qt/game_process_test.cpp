@@ -10,6 +10,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -17,8 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -67,15 +70,21 @@ class Game {
  public:
   // Starts the game with only these variables (and the sanitizers' options) and these arguments;
   // `in_child` runs between fork and exec, so it may only make async-signal-safe calls.
+  // `binary` is the game's, or a copy of it.
   Game(std::vector<std::string> environment, const std::function<void()>& in_child = {},
-       std::vector<std::string> arguments = {}) {
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-      if (const char* value = std::getenv(name))
-        environment.push_back(std::string(name) + "=" + value);
+       std::vector<std::string> arguments = {}, const std::string& binary = QUENDA_GAME_BINARY) {
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      const std::string prefix = std::string(name) + "=";
+      const bool given = std::any_of(
+          environment.begin(), environment.end(),
+          [&prefix](const std::string& variable) { return variable.rfind(prefix, 0) == 0; });
+      if (const char* value = std::getenv(name); value != nullptr && !given)
+        environment.push_back(prefix + value);
+    }
     std::vector<char*> envp;
     for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
-    arguments.insert(arguments.begin(), QUENDA_GAME_BINARY);
+    arguments.insert(arguments.begin(), binary);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -228,6 +237,45 @@ TEST(StartLimits, TooFewDescriptorsIsOneLineAndStatusOne) {
   ExpectOneLine(game.WaitForEnd(), 1, "quenda-stapelo: cannot start: too few file descriptors");
 }
 
+// The descriptor check's bound, each side: with the limit at what the game has open at its start
+// plus what the check wants free, the start goes on (to a display that cannot be reached, whose
+// line it then is); one fewer is refused, saying how many were free.
+TEST(StartLimits, DescriptorsAreRefusedJustBelowTheNeedAndTakenAtIt) {
+  TempDir dir;
+  std::vector<std::string> environment = BaseEnvironment(dir);
+  environment.push_back("QT_QPA_PLATFORM=xcb");
+  const auto start_with_limit = [&environment](rlim_t descriptors) {
+    Game game(environment,
+              [descriptors] {
+                // Only the standard streams, so that what is open below the limit is the same at
+                // every limit: a descriptor this process inherited with a high number counts only
+                // where the limit is above it.
+                syscall(SYS_close_range, 3U, ~0U, 0U);
+                const rlimit limit = {descriptors, descriptors};
+                setrlimit(RLIMIT_NOFILE, &limit);
+              },
+              {"-display", "garbage"});
+    return game.WaitForEnd();
+  };
+  // What is open at the start and what is needed, from the refusal at a limit of eight.
+  const Ended low = start_with_limit(8);
+  unsigned free_at_eight = 0;
+  unsigned needed = 0;
+  ASSERT_EQ(std::sscanf(low.stderr_text.c_str(),
+                        "quenda-stapelo: cannot start: too few file descriptors: %u free of 8 "
+                        "allowed (ulimit -n), %u needed",
+                        &free_at_eight, &needed),
+            2)
+      << low.stderr_text;
+  const rlim_t open_at_start = 8 - free_at_eight;
+  ExpectOneLine(start_with_limit(open_at_start + needed), 1,
+                "quenda-stapelo: cannot open a window on the display \"garbage\"");
+  ExpectOneLine(
+      start_with_limit(open_at_start + needed - 1), 1,
+      "quenda-stapelo: cannot start: too few file descriptors: " + std::to_string(needed - 1) +
+          " free of " + std::to_string(open_at_start + needed - 1) + " allowed");
+}
+
 TEST(StartLimits, ALowSoftDescriptorLimitIsRaisedToTheHardOne) {
   rlimit limit = {};
   getrlimit(RLIMIT_NOFILE, &limit);
@@ -260,26 +308,100 @@ TEST(StartLimits, ALowSoftDescriptorLimitIsRaisedToTheHardOne) {
   EXPECT_EQ(ended.status, 0) << ended.stderr_text;
 }
 
-TEST(StartLimits, TooFewThreadsIsOneLineAndStatusOne) {
-  // The limit on processes binds only an ordinary user: root runs the game as nobody.
-  const passwd* nobody = getpwnam("nobody");
-  if (geteuid() == 0 && nobody == nullptr) GTEST_SKIP() << "no user nobody to run as";
-  const uid_t uid = geteuid() == 0 ? nobody->pw_uid : geteuid();
-  const gid_t gid = geteuid() == 0 ? nobody->pw_gid : getegid();
+// A uid that no process has, so that a limit on processes counts the game's own alone.
+uid_t UnusedUid() {
+  for (uid_t uid = 61000 + static_cast<uid_t>(getpid() % 1000);; ++uid) {
+    bool used = false;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::ifstream status(entry.path() / "status");
+      for (std::string line; !used && std::getline(status, line);)
+        used = line.rfind("Uid:", 0) == 0 && std::stoul(line.substr(4)) == uid;
+      if (used) break;
+    }
+    if (!used) return uid;
+  }
+}
+
+// The game started with a limit on the processes and threads of its user (RLIMIT_NPROC, as
+// `ulimit -u` or a full pids cgroup gives), as a user that has no other process, so that the limit
+// counts the game alone whatever else runs: as root, an unused uid, which runs a copy of the
+// binary (and reads a copy of the sanitizers' suppressions) in a folder open to it, wherever the
+// clone sits; as an ordinary user, its own uid in a user namespace of its own, where no other
+// process counts. The display cannot be reached, so a start the check lets through ends with the
+// display's line.
+Ended StartAloneWithProcessLimit(rlim_t limit) {
   TempDir dir;
   std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
   std::vector<std::string> environment = BaseEnvironment(dir);
-  environment.push_back("QT_QPA_PLATFORM=offscreen");
-  // As `ulimit -u 1`, what a full pids cgroup gives: the game itself, and no thread more.
-  Game game(environment, [uid, gid] {
-    if (getuid() != uid && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
-      _exit(125);
-    const rlimit one = {1, 1};
-    setrlimit(RLIMIT_NPROC, &one);
-  });
-  const Ended ended = game.WaitForEnd();
-  if (ended.status == 125 || ended.status == 126) GTEST_SKIP() << "cannot run the game as nobody";
+  environment.push_back("QT_QPA_PLATFORM=xcb");
+  const bool root = geteuid() == 0;
+  const uid_t uid = root ? UnusedUid() : geteuid();
+  const gid_t gid = root ? static_cast<gid_t>(uid) : getegid();
+  std::string binary = QUENDA_GAME_BINARY;
+  if (root) {
+    binary = dir.Path() + "/quenda-stapelo";
+    std::filesystem::copy_file(QUENDA_GAME_BINARY, binary);
+    std::filesystem::permissions(
+        binary, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                    std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                    std::filesystem::perms::others_exec);
+    if (const char* options = std::getenv("LSAN_OPTIONS")) {
+      std::string rewritten = options;
+      const std::size_t at = rewritten.find("suppressions=");
+      if (at != std::string::npos) {
+        const std::size_t from = at + std::strlen("suppressions=");
+        const std::size_t to = rewritten.find(':', from);
+        const std::string copy = dir.Path() + "/lsan_suppressions.txt";
+        std::filesystem::copy_file(rewritten.substr(from, to - from), copy);
+        std::filesystem::permissions(copy, std::filesystem::perms::all);
+        rewritten.replace(from, to == std::string::npos ? std::string::npos : to - from, copy);
+      }
+      environment.push_back("LSAN_OPTIONS=" + rewritten);
+    }
+  }
+  // Only async-signal-safe calls between fork and exec: the maps are written by hand.
+  char uid_map[32];
+  char gid_map[32];
+  std::snprintf(uid_map, sizeof uid_map, "%u %u 1", uid, uid);
+  std::snprintf(gid_map, sizeof gid_map, "%u %u 1", gid, gid);
+  Game game(
+      environment,
+      [root, uid, gid, limit, &uid_map, &gid_map] {
+        const auto write_file = [](const char* path, const char* text) {
+          const int fd = open(path, O_WRONLY | O_CLOEXEC);
+          const bool written = fd >= 0 && write(fd, text, std::strlen(text)) ==
+                                              static_cast<ssize_t>(std::strlen(text));
+          if (fd >= 0) close(fd);
+          return written;
+        };
+        if (root) {
+          if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(125);
+        } else if (unshare(CLONE_NEWUSER) != 0 || !write_file("/proc/self/setgroups", "deny") ||
+                   !write_file("/proc/self/uid_map", uid_map) ||
+                   !write_file("/proc/self/gid_map", gid_map)) {
+          _exit(125);
+        }
+        const rlimit processes = {limit, limit};
+        setrlimit(RLIMIT_NPROC, &processes);
+      },
+      {"-display", "garbage"}, binary);
+  return game.WaitForEnd();
+}
+
+TEST(StartLimits, TooFewThreadsIsOneLineAndStatusOne) {
+  // As `ulimit -u 1`: the game itself, and no thread more.
+  const Ended ended = StartAloneWithProcessLimit(1);
+  ASSERT_NE(ended.status, 125) << "cannot run the game as a user of its own here";
   ExpectOneLine(ended, 1, "quenda-stapelo: cannot start: no new thread");
+}
+
+// The thread check's bound, each side: the game and the three threads beside it that Qt's start
+// takes are let through, one fewer is refused.
+TEST(StartLimits, ThreadsAreRefusedJustBelowTheNeedAndTakenAtIt) {
+  const Ended taken = StartAloneWithProcessLimit(4);
+  ASSERT_NE(taken.status, 125) << "cannot run the game as a user of its own here";
+  ExpectOneLine(taken, 1, "quenda-stapelo: cannot open a window on the display \"garbage\"");
+  ExpectOneLine(StartAloneWithProcessLimit(3), 1, "quenda-stapelo: cannot start: no new thread");
 }
 
 // Start-up input that cannot give a window: each is one line and a status, never a window-less
