@@ -224,6 +224,23 @@ TEST(ProgramEnd, AClosedGameWindowKeepsItsPlatformWindowUntilTheProcessLeaves) {
   EXPECT_NE(handle->handle(), nullptr);
 }
 
+// A second close request, while the program is already ending (a player who clicks the close box
+// again, a compositor that repeats itself), is refused like the first: a close let through would
+// take the window down under the platform before the process leaves.
+TEST(ProgramEnd, ASecondCloseRequestLeavesTheWindowAlone) {
+  QtRuntime runtime;
+  auto main_form = runtime.CreateForm(MainLayout(), nullptr);
+  ShowActive(AsQt(*main_form));
+  QWidget* window = AsQt(*main_form).Window();
+  QWindow* handle = window->windowHandle();
+  ASSERT_NE(handle, nullptr);
+  handle->close();
+  ASSERT_TRUE(runtime.Ending());
+  handle->close();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_NE(handle->handle(), nullptr);
+}
+
 // Closing a dialog (it has no close box; only the game hides it) does not end the program.
 TEST(ProgramEnd, OnlyTheFirstFormEndsTheProgram) {
   QtRuntime runtime;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -122,12 +123,27 @@ class Game {
   void Signal(int signal_number) const { kill(pid_, signal_number); }
 
   // Waits for the end within the failure bound.
+  // Waits until the game has written this to stderr, within the failure bound.
+  bool WaitForOutput(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
+    while (output_.find(text) == std::string::npos)
+      if (std::chrono::steady_clock::now() > deadline || !ReadOutput(10)) return false;
+    return true;
+  }
+
+  // Waits for the end within the failure bound, reading stderr meanwhile, so that a game that
+  // writes a lot never waits on a full pipe.
   Ended WaitForEnd() {
     Ended ended;
-    pollfd exited = {pidfd_, POLLIN, 0};
-    if (poll(&exited, 1, kBoundMs) != 1) {
-      ADD_FAILURE() << "the game is still running after " << kBoundMs << " ms";
-      return ended;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
+    for (;;) {
+      pollfd exited = {pidfd_, POLLIN, 0};
+      if (poll(&exited, 1, 0) == 1) break;
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the game is still running after " << kBoundMs << " ms";
+        return ended;
+      }
+      ReadOutput(10);
     }
     int wait_status = 0;
     waitpid(pid_, &wait_status, 0);
@@ -136,13 +152,26 @@ class Game {
       ended.status = WEXITSTATUS(wait_status);
     else
       ADD_FAILURE() << "the game died by signal " << WTERMSIG(wait_status);
-    char buffer[4096];
-    for (ssize_t got; (got = read(stderr_fd_, buffer, sizeof buffer)) > 0;)
-      ended.stderr_text.append(buffer, static_cast<std::size_t>(got));
+    while (ReadOutput(0)) {
+    }
+    ended.stderr_text = output_;
     return ended;
   }
 
  private:
+  // Adds what stderr brings within the time. False once it is closed, and, asked not to wait,
+  // when nothing is there.
+  bool ReadOutput(int timeout_ms) {
+    pollfd readable = {stderr_fd_, POLLIN, 0};
+    if (poll(&readable, 1, timeout_ms) != 1) return timeout_ms > 0;
+    char buffer[4096];
+    const ssize_t got = read(stderr_fd_, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    output_.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  std::string output_;
   pid_t pid_ = -1;
   int pidfd_ = -1;
   int stderr_fd_ = -1;
@@ -402,6 +431,36 @@ TEST(StartLimits, ThreadsAreRefusedJustBelowTheNeedAndTakenAtIt) {
   ASSERT_NE(taken.status, 125) << "cannot run the game as a user of its own here";
   ExpectOneLine(taken, 1, "quenda-stapelo: cannot open a window on the display \"garbage\"");
   ExpectOneLine(StartAloneWithProcessLimit(3), 1, "quenda-stapelo: cannot start: no new thread");
+}
+
+// Started under nohup, or as a shell's background job, with SIGHUP ignored: the game keeps it
+// ignored all its life, through the start's handler and the running game's, so a hangup does
+// nothing; SIGTERM still ends it. Read from the kernel's record of the process's signals once the
+// window has drawn its first frame.
+TEST(Signals, AHangupIgnoredFromTheStartStaysIgnoredWhileTheGameRuns) {
+  TempDir dir;
+  std::vector<std::string> environment = BaseEnvironment(dir);
+  environment.push_back("QT_QPA_PLATFORM=offscreen");
+  environment.push_back("QT_LOGGING_RULES=qt.widgets.painting=true");
+  Game game(environment, [] {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignore, nullptr);
+  });
+  ASSERT_TRUE(game.WaitForOutput("qt.widgets.painting: Flushing")) << "no first frame";
+  const auto mask = [&game](const char* field) {
+    std::ifstream status("/proc/" + std::to_string(game.Pid()) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind(field, 0) == 0)
+        return std::stoull(line.substr(std::strlen(field)), nullptr, 16);
+    return 0ull;
+  };
+  const auto bit = [](int signal_number) { return 1ull << (signal_number - 1); };
+  EXPECT_TRUE(mask("SigIgn:") & bit(SIGHUP));
+  EXPECT_FALSE(mask("SigCgt:") & bit(SIGHUP));
+  EXPECT_TRUE(mask("SigCgt:") & bit(SIGTERM));
+  game.Signal(SIGTERM);
+  EXPECT_EQ(game.WaitForEnd().status, 0);
 }
 
 // Start-up input that cannot give a window: each is one line and a status, never a window-less
