@@ -44,10 +44,10 @@ class Case:
         self.flash = Flash(session, self.player)
         self.game = self.window = None
 
-    def Launch(self, game_path):
+    def Launch(self, game_path, env=None):
         if self.session.display is None:
             self.session.Start()
-        self.game = self.player.Launch(game_path)
+        self.game = self.player.Launch(game_path, env=env)
         self.window = self.player.window
 
     # --- the states ---------------------------------------------------------------------------
@@ -176,7 +176,12 @@ WAYS = {
     "SIGHUP": Case.Hup,
     "client killed": Case.KillClient,
     "display lost": Case.DisplayLost,
+    # Qt's own message about the loss switched off: the game still says it, from the exit Qt's
+    # X11 platform calls without its message.
+    "display lost with Qt's messages off": Case.DisplayLost,
 }
+# What a way needs in the game's environment from its start.
+LAUNCH_ENV = {"display lost with Qt's messages off": {"QT_LOGGING_RULES": "*=false"}}
 
 
 def Run(who, session, cases, game_path, repeats=1, artifacts=None, table=False):
@@ -192,7 +197,7 @@ def Run(who, session, cases, game_path, repeats=1, artifacts=None, table=False):
                 name = f"{way} in {state}" + (f", run {repeat}" if repeats > 1 else "")
                 case = Case(session)
                 try:
-                    case.Launch(game_path)
+                    case.Launch(game_path, LAUNCH_ENV.get(way))
                     STATES[state](case)
                     status, took = case.ExitAfter(WAYS[way])
                 except (StepFailed, OSError) as failure:
@@ -209,7 +214,7 @@ def Run(who, session, cases, game_path, repeats=1, artifacts=None, table=False):
                     problem = f"still running after {HANG_S} s"
                 elif status != 0:
                     problem = f"status {status}"
-                elif way == "display lost":
+                elif way.startswith("display lost"):
                     # A lost display is said once, in the game's own words, whatever Qt prints.
                     output = case.game.Output()
                     if output != DISPLAY_LOST_LINE:
