@@ -21,6 +21,7 @@ BOX_TIMEOUT_S = 10
 BENCH_LIMIT_S = 0.5  # what the benchmarks count as a slow exit
 STILL_THERE_S = 0.5  # how long a game that must go on is watched after a message
 DISPLAY_LOST_LINE = "quenda-stapelo: the connection to the display was lost\n"
+OPEN_TITLES = ("New Game", "Stop Game", "Game Over", "Info")  # the boxes and the dialog
 
 
 def Exited(game, timeout):
@@ -43,6 +44,7 @@ class Case:
         self.player = BlindPlayer(session) if session.blind else Player(session)
         self.flash = Flash(session, self.player)
         self.game = self.window = None
+        self.taken_down = []
 
     def Launch(self, game_path, env=None):
         if self.session.display is None:
@@ -136,6 +138,7 @@ class Case:
         """Ends the game one way and returns its exit status (None: hung) and the seconds it
         took."""
         self.flash.Release()  # a game held inside its flash goes on as the end is sent
+        shown = self.Shown()
         sent = time.monotonic()
         self.session.closes = 1
         sent = how(self) or sent  # a way that sends more than one thing says when it ended
@@ -150,7 +153,17 @@ class Case:
                                                                   self.session.close_sent)
         status = self.game.process.wait() if exited else None
         self.game.Stop()
+        self.taken_down = sorted(shown - self.Shown()) if exited else []
         return status, ended - sent
+
+    def Shown(self):
+        """Where the game's own Wayland traffic is read (mutter, KWin): its window and the box or
+        dialog open in it, by toplevel. On the way out nothing may be hidden or destroyed there:
+        the connection's end takes them, and a hide would race Qt's event thread."""
+        if not hasattr(self.session, "Protocol"):
+            return set()
+        return {toplevel for toplevel, title in self.session.Protocol(self.game).toplevels.items()
+                if toplevel == self.window or title in OPEN_TITLES}
 
 
 STATES = {
@@ -214,6 +227,8 @@ def Run(who, session, cases, game_path, repeats=1, artifacts=None, table=False):
                     problem = f"still running after {HANG_S} s"
                 elif status != 0:
                     problem = f"status {status}"
+                elif case.taken_down:
+                    problem = f"took down {', '.join(case.taken_down)} on the way out"
                 elif way.startswith("display lost"):
                     # A lost display is said once, in the game's own words, whatever Qt prints.
                     output = case.game.Output()
