@@ -107,13 +107,13 @@ PROBES = [
 # The game's own steps, probed in its binary when it has the symbols.
 GAME_PROBES = [
     ("main", "main"),
-    ("_ZN5forms2qt4life5BeginEPKc", "game: Begin (room to start)"),
-    ("_ZN5forms2qt4life11OpenDisplayERiPPc", "game: OpenDisplay"),
+    ("_ZN5forms2qt4life5StartC1EPKc", "game: Start (room to start)"),
+    ("_ZN5forms2qt4life5Start11OpenDisplayERiPPc", "game: OpenDisplay"),
     ("_ZN5forms2qt4life21CompositorDrawsFramesEv", "game: compositor frame question"),
-    ("_ZN5forms2qt4life22LeaveFrameToCompositorESt8optionalIbE", "game: frame left to compositor"),
+    ("_ZN5forms2qt4life21FrameLeftToCompositorEv", "game: frame left to compositor"),
     ("_ZN2ui7FrmMainC1ERN5forms7RuntimeE", "game: window build (constructor)"),
     ("_ZN2ui7FrmMain4LoadEv", "game: window build (Load)"),
-    ("_ZN5forms2qt4life7StartedEv", "game: Started"),
+    ("_ZN5forms2qt4life5Start7StartedEv", "game: Started"),
 ]
 # Protocol steps from the WAYLAND_DEBUG trace: (name, pattern of the line).
 PROTOCOL = [

@@ -4,10 +4,10 @@
 that it leaves with status 0 (and, for a lost display, the one line that says so) before the hang
 bound: a window manager's close request (WM_DELETE_WINDOW), the window destroyed from outside,
 SIGTERM, SIGINT, SIGHUP, and the display going away (the server drops the game's connection, or
-the server ends, also with Qt's messages switched off), in the demo, in a running game, on Break, with each message box open, with the
-information dialog open and during a row flash. The other messages a window manager sends
-(WM_TAKE_FOCUS, _NET_WM_PING) must not end it. Prints one line per case with the exit status and
-the time it took.
+the server ends, also with Qt's messages switched off), in the demo, in a running game, on
+Break, with each message box open, with the information dialog open and during a row flash. The
+other messages a window manager sends (WM_TAKE_FOCUS, _NET_WM_PING) must not end it. Prints one
+line per case with the exit status and the time it took.
 
   close_e2e_test.py GAME [--artifacts DIR] [--states NAME,...] [--repeats N] [--table]
 

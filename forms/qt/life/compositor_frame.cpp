@@ -127,10 +127,9 @@ bool CompositorDrawsFrames() {
   return globals.default_mode == kServerDrawsFrames;
 }
 
-bool FrameLeftToCompositor(std::optional<bool> compositor_draws_frames) {
+bool FrameLeftToCompositor() {
   return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
-         !qEnvironmentVariableIsSet(kDisableFrameVariable) &&
-         (compositor_draws_frames ? *compositor_draws_frames : CompositorDrawsFrames());
+         !qEnvironmentVariableIsSet(kDisableFrameVariable) && CompositorDrawsFrames();
 }
 
 }  // namespace forms::qt::life

@@ -5,8 +5,6 @@
 // windows on such a compositor alone, and leaves it where it is the window's only frame.
 #pragma once
 
-#include <optional>
-
 namespace forms::qt::life {
 
 // Whether the compositor that WAYLAND_DISPLAY names draws the frames of windows that leave the
@@ -20,9 +18,8 @@ bool CompositorDrawsFrames();
 inline constexpr char kDisableFrameVariable[] = "QT_WAYLAND_DISABLE_WINDOWDECORATION";
 
 // As the application has opened the display and before the first window is made: whether the
-// start is to lend kDisableFrameVariable, that is, Qt opened on Wayland and the compositor draws
-// the frames (the answer of CompositorDrawsFrames() asked earlier, or asked now when there is
-// none), and the user has not set the variable. On X11, false.
-bool FrameLeftToCompositor(std::optional<bool> compositor_draws_frames);
+// start is to lend kDisableFrameVariable, that is, Qt opened on Wayland, the user has not set the
+// variable, and the compositor draws the frames (CompositorDrawsFrames()). On X11, false.
+bool FrameLeftToCompositor();
 
 }  // namespace forms::qt::life

@@ -17,7 +17,6 @@
 #include <QWidget>
 
 #include "forms/qt/life/compositor_frame.h"
-#include "forms/qt/life/early_work.h"
 #include "forms/qt/life/platform_choice.h"
 #include "forms/qt/life/room_to_start.h"
 #include "forms/qt/life/signals.h"
@@ -171,9 +170,7 @@ std::unique_ptr<QApplication> Start::OpenDisplay(int& argc, char* argv[]) {
   default_terminate_ = std::set_terminate(&OnTerminate);
   phase_ = Phase::Opening;
   default_handler_ = qInstallMessageHandler(&OnQtMessage);
-  EarlyWork early_work(LikelyOnWayland(environment, arguments_));
   auto application = std::make_unique<QApplication>(argc, qt_argv_.data());
-  const std::optional<bool> compositor_draws_frames = early_work.Finish();
   if (QGuiApplication::screens().isEmpty())
     CannotStart("open a window on " + where_qt_looks_ + ": it has no screen");
   connection_.Watch();
@@ -186,7 +183,7 @@ std::unique_ptr<QApplication> Start::OpenDisplay(int& argc, char* argv[]) {
       std::fputs((message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
     opening_messages_.clear();
   }
-  if (FrameLeftToCompositor(compositor_draws_frames)) loan_.Lend(kDisableFrameVariable, "1");
+  if (FrameLeftToCompositor()) loan_.Lend(kDisableFrameVariable, "1");
   return application;
 }
 

@@ -87,14 +87,6 @@ std::string NamedPlatform(const PlatformEnvironment& environment,
   return platform.substr(0, platform.find(':'));
 }
 
-bool LikelyOnWayland(const PlatformEnvironment& environment,
-                     const std::vector<std::string>& arguments) {
-  if (!IsSet(environment.wayland_display)) return false;
-  const std::string platform = NamedPlatform(environment, arguments);
-  if (!platform.empty()) return platform.starts_with("wayland");
-  return std::string_view(environment.session_type ? environment.session_type : "") != "x11";
-}
-
 std::string WhereQtLooks(const PlatformEnvironment& environment,
                          const std::vector<std::string>& arguments) {
   const std::string platform = NamedPlatform(environment, arguments);

@@ -35,12 +35,6 @@ PlatformEnvironment ProcessEnvironment();
 std::string NamedPlatform(const PlatformEnvironment& environment,
                           const std::vector<std::string>& arguments);
 
-// Whether Qt will likely open on Wayland, from the platform the arguments or QT_QPA_PLATFORM
-// name, else from the session: a guess, for work that can be done early and is done again where
-// the guess missed.
-bool LikelyOnWayland(const PlatformEnvironment& environment,
-                     const std::vector<std::string>& arguments);
-
 // Where Qt looks for a window system, in the words a user would check, for the line that says a
 // start found none: "the display \":0\"", "the display (WAYLAND_DISPLAY is not set)", "the
 // platform \"vnc\"": the option as given first, then the environment.

@@ -20,7 +20,7 @@ namespace {
 
 // Measured on this game: 13 descriptors at most on X11 and 18 on Wayland (3 of them the standard
 // streams), one more with a session bus, so 24 free ones leave room; 2 threads beside the main one
-// on X11, 3 on Wayland (the early work's thread is gone before the session bus's starts). Checked
+// on X11, 3 on Wayland. Checked
 // with room to spare, so that a start that passes does not fail later on the way.
 constexpr int kSpareDescriptorsNeeded = 24;
 constexpr int kThreadsNeeded = 3;
