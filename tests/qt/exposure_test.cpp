@@ -6,7 +6,9 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QExposeEvent>
 #include <QGuiApplication>
+#include <QRegion>
 #include <QTest>
 #include <QWindow>
 
@@ -29,14 +31,17 @@ bool AnyChildWindowExposed() {
 
 // A way for the game window to leave the screen and come back. Offscreen, a window's exposure
 // follows its visibility, so "shown but not exposed" is reached through a minimised window that
-// stays exposed and a native child that stays exposed behind its hidden top-level (what X11 does
-// behind an unmapped one); the end-to-end test unmaps a real window.
+// stays exposed (and gets an expose event while minimised) and a native child that stays exposed
+// behind its hidden top-level (what X11 does behind an unmapped one); the end-to-end test unmaps a
+// real window.
 struct OffScreenCase {
   const char* name;
   std::function<void(QtForm&)> leave;
   // Checked once the window has left: what tells this case apart from a plain hide.
   std::function<void(QtForm&)> check_left;
   std::function<void(QtForm&)> come_back;
+  // Sent while it is off screen, if anything: what must not wake the resting timer.
+  std::function<void(QtForm&)> while_off = {};
 };
 
 const OffScreenCase kOffScreenCases[] = {
@@ -47,7 +52,13 @@ const OffScreenCase kOffScreenCases[] = {
        ASSERT_TRUE(main.Window()->isVisible());
        ASSERT_TRUE(main.Window()->windowHandle()->isExposed());
      },
-     [](QtForm& main) { main.Window()->showNormal(); }},
+     [](QtForm& main) { main.Window()->showNormal(); },
+     // What a window manager that shows minimised windows in a preview sends them: an expose
+     // event that brings nothing back on screen.
+     [](QtForm& main) {
+       QExposeEvent expose(QRegion(0, 0, 10, 10));
+       QCoreApplication::sendEvent(main.Window()->windowHandle(), &expose);
+     }},
     {"HiddenWhileANativeChildStaysExposed",
      [](QtForm& main) {
        main.GetButton("cmdFocus").Widget()->winId();
@@ -86,6 +97,7 @@ TEST_P(RestingTimer, HoldsItsEventsWhileNoWindowIsOnScreenAndResumesWhenOneIs) {
   GetParam().check_left(main);
   const int steps_held = steps;
   const int ticks_held = ticks;
+  if (GetParam().while_off) GetParam().while_off(main);
   ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= ticks_held + 3; }, 5000))
       << "a timer that may not rest stopped with the window";
   EXPECT_EQ(steps, steps_held) << "the resting timer stepped while off screen";
