@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QPaintEvent>
+#include <QPalette>
 #include <QScreen>
 #include <QTest>
 
@@ -209,6 +211,46 @@ TEST_F(PictureBoxTest, AKeysChangeIsNeverHeldBackByTheFrame) {
   EXPECT_TRUE(tick_paced) << "a timer's handler ran outside the timer's turn";
   EXPECT_TRUE(key_shown_at_once) << "a key right after a timer's paint waited for the frame";
   EXPECT_TRUE(key_shown_over_waiting_tick) << "a key waited behind a timer's waiting change";
+}
+
+// A fall step right after a key's paint: the key's paint starts no frame to wait for, so the
+// step is painted before the loop sleeps, not a frame later.
+TEST_F(PictureBoxTest, ATimersChangeRightAfterAKeysPaintIsNotHeldBack) {
+  WaitUntilIdle();
+  counter_.paints = 0;
+  picture_.Box(0, 0, 11, 7, kGreen);  // a key's change, outside any timer's turn
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(counter_.paints, 1);
+  {
+    const QtPictureBox::TimerTurn turn;
+    picture_.Box(0, 0, 11, 7, kRed);
+  }
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(counter_.paints, 2) << "the fall step waited for a frame after the key's paint";
+  EXPECT_EQ(OnScreen().pixel(5, 5), ToQRgb(kRed));
+}
+
+// A new palette (the desktop's colours changed) repaints the sunken border in its colours, with
+// nothing drawn in the box meanwhile.
+TEST_F(PictureBoxTest, APaletteChangeRepaintsTheBorder) {
+  WaitUntilIdle();
+  QPalette colors = widget_->palette();
+  colors.setColor(QPalette::Dark, QColor(10, 20, 30));
+  colors.setColor(QPalette::Shadow, QColor(40, 50, 60));
+  colors.setColor(QPalette::Light, QColor(70, 80, 90));
+  colors.setColor(QPalette::Midlight, QColor(100, 110, 120));
+  widget_->setPalette(colors);
+  const int right = widget_->width() - 1;
+  const int bottom = widget_->height() - 1;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QImage shown = OnScreen();
+        return shown.pixel(0, 0) == qRgb(10, 20, 30) && shown.pixel(1, 1) == qRgb(40, 50, 60) &&
+               shown.pixel(right, bottom) == qRgb(70, 80, 90) &&
+               shown.pixel(right - 1, bottom - 1) == qRgb(100, 110, 120);
+      },
+      5000))
+      << "the border kept its old colours";
 }
 
 // Only what changed is painted, and the rest of the screen keeps what it showed.
