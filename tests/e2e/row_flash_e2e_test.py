@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Clears a row in the real game binary under a private X server: steers every piece from what
-the screenshots show until a row is full, grabs the window as fast as xwd allows while that row
-flashes, and checks the three bars (75 x 5 pixels over the row: yellow, cyan, yellow, about
-150 ms in all) and the board after the row has gone. Where no bar was seen and the grabs lay
-far enough apart for the whole flash to pass between two of them, another row is filled.
+"""Clears a row in the real game binary under a private X server (or headless sway): steers
+every piece from what the screenshots show until a row is full, grabs the window as fast as xwd
+(or grim) allows while that row flashes, and checks the three bars (75 x 5 pixels over the row:
+yellow, cyan, yellow, about 150 ms in all) and the board after the row has gone. Where no bar
+was seen and the grabs lay far enough apart for the whole flash to pass between two of them,
+another row is filled.
 
-  row_flash_e2e_test.py GAME [--artifacts DIR]
+  row_flash_e2e_test.py GAME [--compositor sway] [--artifacts DIR]
+
+Under sway each colour must reach the compositor too: the game sends what it painted before the
+flash's pauses, which its Wayland connection would otherwise keep until the flash is over.
 
 On failure it names the step that failed and leaves shots as PNG in DIR; on success it leaves
 one grabbed frame of the flash there (e2e-row-flash.png).
 """
+import argparse
 import os
 import shutil
 import sys
@@ -18,13 +23,16 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from support import steps  # noqa: E402
+from support import steps, tools  # noqa: E402
 from support.board import Describe, PieceOf  # noqa: E402
 from support.flash import FLASH_MS, MISSED_FLASHES, Flash, Removed  # noqa: E402
 from support.picture import Picture  # noqa: E402
 from support.player import Player  # noqa: E402
 from support.steps import StepFailed  # noqa: E402
+from support.wayland import SwaySession  # noqa: E402
 from support.xorg import X11Session  # noqa: E402
+
+SESSIONS = {None: X11Session, "sway": SwaySession}
 
 # Bounds loose enough for a loaded machine, tight enough to see a flash that is skipped,
 # shortened to nothing or held many times too long.
@@ -181,7 +189,7 @@ def _Runs(bars):
 class Run:
     def __init__(self, args):
         self.args = args
-        self.session = X11Session(args.artifacts)
+        self.session = SESSIONS[args.compositor](args.artifacts)
         self.player = Player(self.session)
         self.flash = WatchedFlash(self.session, self.player)
 
@@ -206,10 +214,15 @@ STEPS = [
 
 
 def main():
-    args, status = steps.Prepare("e2e")
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--compositor", choices=("sway",))
+    args, status = steps.Prepare("e2e", parser, lambda args: SESSIONS[args.compositor].TOOLS)
     if args is None:
         return status
-    run = Run(args)
+    try:
+        run = Run(args)
+    except tools.Unavailable as reason:
+        return steps.SkipOrFail("e2e", str(reason))
     try:
         status = steps.RunSteps(STEPS, run, lambda: run.player.SaveShots("e2e-row-flash"))
     finally:
