@@ -153,8 +153,17 @@ class Case:
                                                                   self.session.close_sent)
         status = self.game.process.wait() if exited else None
         self.game.Stop()
-        self.taken_down = sorted(shown - self.Shown()) if exited else []
+        self.taken_down = sorted(self.TakenDown(shown)) if exited else []
         return status, ended - sent
+
+    def TakenDown(self, shown):
+        """What was shown and is gone, but for a box or dialog that was itself asked to close
+        (mutter's Alt+F4 reaches the focused box first, which answers it and goes)."""
+        if not shown:
+            return set()
+        log = self.session.Protocol(self.game)
+        asked = {toplevel for toplevel in log.closes if toplevel != self.window}
+        return shown - set(log.toplevels) - asked
 
     def Shown(self):
         """Where the game's own Wayland traffic is read (mutter, KWin): its window and the box or
