@@ -591,7 +591,10 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadStartTable, ::testing::ValuesIn(kBadStarts),
 // one that asks whether the compositor draws frames. Qt's Wayland platform notices the broken
 // connection either inside QApplication's constructor, a start that failed (one line, status 1),
 // or a moment later on its event thread, once the start has gone through, a lost display (our
-// line, status 0, after Qt's own warnings of the start, which a start that went through passes on).
+// line, status 0, after Qt's own warnings of the start, which a start that went through passes on);
+// or the game's own question finds no answer first, before any window is made (a start that
+// failed). Which one comes is a race, so the start is tried many times: a crash in any of them
+// (it was seen once, a SIGSEGV after Qt's "Creating a fake screen") fails the test.
 TEST(DisplayLost, WhileTheStartOpensItIsAFailedStartOrALostDisplay) {
   const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
   if (!std::filesystem::exists(plugins.toStdString() + "/platforms/libqwayland-generic.so"))
@@ -607,27 +610,29 @@ TEST(DisplayLost, WhileTheStartOpensItIsAFailedStartOrALostDisplay) {
   std::vector<std::string> environment = BaseEnvironment(dir);
   environment.push_back("QT_QPA_PLATFORM=wayland");
   environment.push_back("WAYLAND_DISPLAY=" + path);
-  Game game(environment);
-  pollfd incoming = {server, POLLIN, 0};
-  ASSERT_EQ(poll(&incoming, 1, kBoundMs), 1) << "the game never connected";
-  // Until the game ends (or the bound passes, which WaitForEnd reports), each connection is
-  // dropped as it comes.
-  std::array<pollfd, 2> watched = {pollfd{server, POLLIN, 0},
-                                   pollfd{game.EndDescriptor(), POLLIN, 0}};
-  while (poll(watched.data(), watched.size(), kBoundMs) > 0 && (watched[1].revents & POLLIN) == 0)
-    if (watched[0].revents & POLLIN) close(accept4(server, nullptr, nullptr, SOCK_CLOEXEC));
-  const Ended ended = game.WaitForEnd();
-  close(server);
-  if (ended.status == 1) {
-    ExpectOneLine(ended, 1, "quenda-stapelo: cannot open a window on the display");
-    return;
+  constexpr int kStarts = 40;
+  for (int start = 1; start <= kStarts && !HasFailure(); ++start) {
+    SCOPED_TRACE("start " + std::to_string(start) + " of " + std::to_string(kStarts));
+    Game game(environment);
+    // Until the game ends (or the bound passes, which WaitForEnd reports), each connection is
+    // dropped as it comes.
+    std::array<pollfd, 2> watched = {pollfd{server, POLLIN, 0},
+                                     pollfd{game.EndDescriptor(), POLLIN, 0}};
+    while (poll(watched.data(), watched.size(), kBoundMs) > 0 && (watched[1].revents & POLLIN) == 0)
+      if (watched[0].revents & POLLIN) close(accept4(server, nullptr, nullptr, SOCK_CLOEXEC));
+    const Ended ended = game.WaitForEnd();
+    if (ended.status == 1) {
+      ExpectOneLine(ended, 1, "quenda-stapelo: cannot open a window on the display");
+      continue;
+    }
+    EXPECT_EQ(ended.status, 0);
+    std::vector<std::string> lines = Lines(ended.stderr_text);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "quenda-stapelo: the connection to the display was lost");
+    lines.pop_back();
+    for (const std::string& line : lines) EXPECT_EQ(line.rfind("qt.qpa.wayland: ", 0), 0u) << line;
   }
-  EXPECT_EQ(ended.status, 0);
-  std::vector<std::string> lines = Lines(ended.stderr_text);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "quenda-stapelo: the connection to the display was lost");
-  lines.pop_back();
-  for (const std::string& line : lines) EXPECT_EQ(line.rfind("qt.qpa.wayland: ", 0), 0u) << line;
+  close(server);
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include <QGuiApplication>
-#include <QString>
 #include <QtGlobal>
 
 namespace forms::qt::life {
@@ -95,23 +93,23 @@ void Listen(const Wayland& wayland, wl_proxy* proxy, const void* listener, Globa
 
 // Asks on a connection of its own, closed again before Qt's first window is made: Qt's own
 // connection is out of reach of public API in Qt 6.4.
-bool CompositorDrawsFrames() {
+FrameAnswer AskCompositorAboutFrames() {
   Wayland wayland;
-  // Without WAYLAND_DISPLAY, Qt may have used a socket handed over to it, which cannot be opened
-  // twice; the frame then stays as Qt has it.
-  if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !wayland.Load()) return false;
+  if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !wayland.Load())
+    return FrameAnswer::NotAsked;
   wl_display* display = wayland.connect(nullptr);
-  if (display == nullptr) return false;
+  if (display == nullptr) return FrameAnswer::NoAnswer;
   auto* display_proxy = reinterpret_cast<wl_proxy*>(display);
   Globals globals;
   constexpr std::uint32_t kGetRegistry = 1;  // wl_display.get_registry, on an object of version 0
   wl_proxy* registry =
       wayland.marshal(display_proxy, kGetRegistry, wayland.registry_interface, 0, 0, nullptr);
   wl_proxy* manager = nullptr;
+  bool answered = false;
   if (registry != nullptr) {
     Listen(wayland, registry, &kRegistryListener, &globals);
-    if (wayland.roundtrip(display) >= 0 && globals.xdg_decoration &&
-        globals.server_decoration != 0) {
+    answered = wayland.roundtrip(display) >= 0;
+    if (answered && globals.xdg_decoration && globals.server_decoration != 0) {
       constexpr std::uint32_t kBind = 0;  // wl_registry.bind
       manager = wayland.marshal(registry, kBind, &kServerDecorationManagerInterface, 1, 0,
                                 globals.server_decoration, kServerDecorationManager, 1u, nullptr);
@@ -124,12 +122,9 @@ bool CompositorDrawsFrames() {
   if (manager != nullptr) wayland.destroy(manager);
   if (registry != nullptr) wayland.destroy(registry);
   wayland.disconnect(display);
-  return globals.default_mode == kServerDrawsFrames;
-}
-
-bool FrameLeftToCompositor() {
-  return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
-         !qEnvironmentVariableIsSet(kDisableFrameVariable) && CompositorDrawsFrames();
+  if (!answered) return FrameAnswer::NoAnswer;
+  return globals.default_mode == kServerDrawsFrames ? FrameAnswer::CompositorDraws
+                                                    : FrameAnswer::ClientDraws;
 }
 
 }  // namespace forms::qt::life

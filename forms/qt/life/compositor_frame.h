@@ -7,19 +7,23 @@
 
 namespace forms::qt::life {
 
-// Whether the compositor that WAYLAND_DISPLAY names draws the frames of windows that leave the
-// choice to it, asked on a short connection of its own; false without WAYLAND_DISPLAY. Safe on
-// any thread and before the application exists: it loads libwayland-client itself, the library
-// Qt's Wayland platform loads, and keeps it, so it is for a start that opens on Wayland.
-bool CompositorDrawsFrames();
+// What the compositor that WAYLAND_DISPLAY names says about the frames of windows that leave the
+// choice to it, as Qt's windows do.
+enum class FrameAnswer {
+  NotAsked,         // no WAYLAND_DISPLAY (Qt may have used a socket handed over to it, which
+                    // cannot be opened twice), or no libwayland-client
+  NoAnswer,         // the connection was refused or dropped before the first answer
+  CompositorDraws,  // it draws them
+  ClientDraws,      // they are the client's
+};
+
+// Asks on a short connection of its own, closed again before it returns. It loads
+// libwayland-client itself, the library Qt's Wayland platform loads, and keeps it, so it is for
+// a start that opens on Wayland.
+FrameAnswer AskCompositorAboutFrames();
 
 // Qt's variable that keeps its own frame off the windows made while it is set; Qt reads it once,
 // as each window is made.
 inline constexpr char kDisableFrameVariable[] = "QT_WAYLAND_DISABLE_WINDOWDECORATION";
-
-// As the application has opened the display and before the first window is made: whether the
-// start is to lend kDisableFrameVariable, that is, Qt opened on Wayland, the user has not set the
-// variable, and the compositor draws the frames (CompositorDrawsFrames()). On X11, false.
-bool FrameLeftToCompositor();
 
 }  // namespace forms::qt::life

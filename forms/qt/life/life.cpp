@@ -183,7 +183,15 @@ std::unique_ptr<QApplication> Start::OpenDisplay(int& argc, char* argv[]) {
       std::fputs((message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
     opening_messages_.clear();
   }
-  if (FrameLeftToCompositor()) loan_.Lend(kDisableFrameVariable, "1");
+  if (OnWayland()) {
+    // Asked before any window is made. A compositor that answers no client (it went away, or
+    // drops every connection, while the display opened) leaves Qt 6.4 with a fake screen and no
+    // globals at all: the start ends there, before a window is made on a connection that is gone.
+    const FrameAnswer frames = AskCompositorAboutFrames();
+    if (frames == FrameAnswer::NoAnswer)
+      CannotStart("open a window on " + where_qt_looks_ + ": it answers no client");
+    if (frames == FrameAnswer::CompositorDraws) loan_.LendUnlessSet(kDisableFrameVariable, "1");
+  }
   return application;
 }
 
