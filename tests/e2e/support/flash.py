@@ -8,6 +8,7 @@ from .board import CELL_PIXELS, CYAN, PLAYFIELD_FRAME, ROWS, YELLOW, Describe
 from .hold import Hold
 from .picture import Picture
 from .steps import StepFailed
+from .waiting import WaitUntil
 
 FLASH_MS = 150  # three bars of 50 ms per full row
 BAR_LEFT, BAR_RIGHT = 3, 77  # the fifteen cells of a row, in drawing pixels
@@ -104,24 +105,23 @@ class Flash:
         has locked, and its flash, if any, has gone."""
         grab = os.path.join(self.session.tmp, "flash.shot")
         self.hold = Hold(self.player.game)
-        deadline = time.monotonic() + timeout
+
+        def BarOrNextPiece():
+            """("bar",) with the game held, or ("piece", after) with it let go; None between."""
+            self.hold.Stop()
+            frame = self.Grab(grab)
+            if self.BarIn(frame) is not None:
+                return ("bar",)
+            after = self.player.NextPieceOver(frame, self.locked)
+            self.hold.Go()
+            return ("piece", after) if after is not None else None
         try:
-            while True:
-                self.hold.Stop()
-                frame = self.Grab(grab)
-                if self.BarIn(frame) is not None:
-                    return None
-                after = self.player.NextPieceOver(frame, self.locked)
-                self.hold.Go()
-                if after is not None:
-                    return after
-                if time.monotonic() > deadline:
-                    raise StepFailed(f"waited {timeout} s for a bar over row "
-                                     f"{self.flash_rows[0]}")
-                time.sleep(RUN_SLICE_S)
+            seen = WaitUntil(f"a bar over row {self.flash_rows[0]}", BarOrNextPiece, timeout,
+                             RUN_SLICE_S)
         except BaseException:
             self.hold.Go()
             raise
+        return None if seen[0] == "bar" else seen[1]
 
     def Release(self):
         """Lets a game held inside its flash go on."""

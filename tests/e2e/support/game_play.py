@@ -10,6 +10,7 @@ from .board import (COLUMNS, DEFAULT_SPAWN_COLUMNS, ROWS, SPAWN_COLUMNS, Describ
                     Shifted, SpawnedAt)
 from .player import FALL_INTERVAL_S, GAME_OVER_TITLE, INFO_TITLE, POLL_TIMEOUT_S, Player
 from .steps import StepFailed
+from .waiting import WaitUntil
 
 # A drop needs 28 steps from row 2, where it is first seen, to row 30. Seen in at least this many
 # different rows on the way, and taking at least this long, it is falling where a player can
@@ -64,17 +65,16 @@ class Run:
         player.Keys("Return")
         closed = time.monotonic()
         player.WaitUntilGone(INFO_TITLE)  # hidden, not destroyed
-        lowest_seen = []
-        while True:
-            player.game.CheckAlive()
-            cells = player.Cells(player.Take())
-            lowest = max((y for _, y in cells), default=0)
-            if lowest == ROWS:
-                break
-            lowest_seen.append(lowest)
-            if time.monotonic() > closed + 15:
-                raise StepFailed(f"no demo drop reached row {ROWS} within 15 s; last seen "
-                                 f"{Describe(cells)}")
+        lowest_seen, last = [], [{}]
+
+        def AtTheBottom():
+            last[0] = player.Cells(player.Take())
+            lowest = max((y for _, y in last[0]), default=0)
+            if lowest != ROWS:
+                lowest_seen.append(lowest)
+            return lowest == ROWS
+        WaitUntil(lambda: f"a demo drop to reach row {ROWS}; last seen {Describe(last[0])}",
+                  AtTheBottom, 15 - (time.monotonic() - closed), 0, player.game.CheckAlive)
         crossing = time.monotonic() - closed
         rows = sorted(set(row for row in lowest_seen if row > 0))
         if not lowest_seen:

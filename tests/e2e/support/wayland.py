@@ -458,15 +458,12 @@ class MutterSession(TracedSession):
             if focus == window and self.Protocol().closes.get(focus, 0) > before:
                 return  # the game window has its close request: the rest is the game's
             if focus != window and self.Protocol().closes.get(focus, 0) > before:
-                deadline = time.monotonic() + SERVER_START_S
-                while self.Protocol().focus != window:
-                    if self.games[-1].process.poll() is not None:
-                        return
-                    if time.monotonic() > deadline:
-                        raise StepFailed(f"the window with the keyboard ({self.Protocol().focus}) "
-                                         "stayed after Alt+F4, or the game window did not get "
-                                         "the keyboard back")
-                    time.sleep(0.005)
+                WaitUntil(lambda: f"the game window to get the keyboard back after Alt+F4 (it is "
+                                  f"with {self.Protocol().focus})",
+                          lambda: self.games[-1].process.poll() is not None
+                          or self.Protocol().focus == window, SERVER_START_S, 0.005)
+                if self.games[-1].process.poll() is not None:
+                    return
         raise StepFailed(f"{self.closes} Alt+F4 and the game window never got a close request")
 
     def CloseDisplay(self):

@@ -23,6 +23,7 @@ from support.game_play import STEPS, Run  # noqa: E402
 from support.board import ROWS  # noqa: E402
 from support.player import START_TIMEOUT_S, WINDOW_TITLE  # noqa: E402
 from support.steps import StepFailed  # noqa: E402
+from support.waiting import WaitUntil  # noqa: E402
 
 
 def SwayRun(args, scale=1):
@@ -34,17 +35,15 @@ def DemoPace(run):
     Returns the rows a second of a straight-line fit of row against time, and the shots."""
     player = run.player
     samples = []
-    deadline = time.monotonic() + 15
-    while True:
+
+    def AtTheBottom():
         shot = player.Take()
         taken = time.monotonic()
         lowest = max((y for _, y in player.Cells(shot)), default=0)
-        if lowest == ROWS:
-            break
-        if lowest:
+        if lowest and lowest != ROWS:
             samples.append((taken, lowest))
-        if time.monotonic() > deadline:
-            raise StepFailed("no demo drop reached the bottom row within 15 s")
+        return lowest == ROWS
+    WaitUntil("a demo drop to reach the bottom row", AtTheBottom, 15, 0)
     if len(samples) < 2:
         raise StepFailed("the demo drop was seen in fewer than two shots")
     n = len(samples)

@@ -16,6 +16,7 @@ from . import children, tools
 from .picture import Picture
 from .session import PrivateSession
 from .steps import X11_TOOLS, StepFailed
+from .waiting import WaitUntil
 
 FIRST_DISPLAY, LAST_DISPLAY = 100, 199
 NORMAL_STATE, ICONIC_STATE = 1, 3  # WM_STATE values (ICCCM 4.1.3.1)
@@ -170,15 +171,16 @@ class X11Session(PrivateSession):
     def Focus(self, window):
         """Focuses the window once X lets it: a window found by its title may not be mapped yet,
         and X refuses the focus to a window that is not viewable (BadMatch)."""
-        deadline = time.monotonic() + COMMAND_TIMEOUT_S
-        while True:
+        def Focused():
             try:
                 self._Run("xdotool", "windowfocus", "--sync", str(window), timeout=20)
-                return
+                return True
             except StepFailed as failure:
-                if "BadMatch" not in str(failure) or time.monotonic() > deadline:
+                if "BadMatch" not in str(failure):
                     raise
-            time.sleep(self.window_poll_s)
+                return False
+        WaitUntil(f"X to let window {window} have the focus", Focused, COMMAND_TIMEOUT_S,
+                  self.window_poll_s)
 
     def Keys(self, *keys, delay_ms=15):
         """Key presses by their X keysym names (xdotool's "ctrl+n", "Left", "Return")."""
