@@ -592,9 +592,10 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadStartTable, ::testing::ValuesIn(kBadStarts),
 // connection either inside QApplication's constructor, a start that failed (one line, status 1),
 // or a moment later on its event thread, once the start has gone through, a lost display (our
 // line, status 0, after Qt's own warnings of the start, which a start that went through passes on);
-// or the game's own question finds no answer first, before any window is made (a start that
-// failed). Which one comes is a race, so the start is tried many times: a crash in any of them
-// (it was seen once, a SIGSEGV after Qt's "Creating a fake screen") fails the test.
+// or, most often, the game's own question finds no answer first, before any window is made (a
+// start that failed, the one line). Which one comes is a race, so the start is tried many times:
+// a crash in any of them (it was seen once, a SIGSEGV after Qt's "Creating a fake screen") fails
+// the test.
 TEST(DisplayLost, WhileTheStartOpensItIsAFailedStartOrALostDisplay) {
   const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
   if (!std::filesystem::exists(plugins.toStdString() + "/platforms/libqwayland-generic.so"))

@@ -175,23 +175,26 @@ std::unique_ptr<QApplication> Start::OpenDisplay(int& argc, char* argv[]) {
     CannotStart("open a window on " + where_qt_looks_ + ": it has no screen");
   connection_.Watch();
   std::atexit(&OnExit);
+  FrameAnswer frames = FrameAnswer::NotAsked;
   {
-    // The opening's messages are out before a lost display's line can follow them.
+    // Held while the compositor is asked, so that a start it fails is the one line, and the
+    // opening's messages are out before a lost display's line can follow them.
     const std::lock_guard opening(opening_lock_);
+    if (OnWayland()) {
+      // Asked before any window is made. A compositor that answers no client (it went away, or
+      // drops every connection, while the display opened) leaves Qt 6.4 with a fake screen and
+      // no globals at all: the start ends there, before a window is made on a connection that
+      // is gone.
+      frames = AskCompositorAboutFrames();
+      if (frames == FrameAnswer::NoAnswer)
+        CannotStart("open a window on " + where_qt_looks_ + ": it answers no client");
+    }
     phase_ = Phase::Starting;
     for (const QString& message : opening_messages_)
       std::fputs((message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
     opening_messages_.clear();
   }
-  if (OnWayland()) {
-    // Asked before any window is made. A compositor that answers no client (it went away, or
-    // drops every connection, while the display opened) leaves Qt 6.4 with a fake screen and no
-    // globals at all: the start ends there, before a window is made on a connection that is gone.
-    const FrameAnswer frames = AskCompositorAboutFrames();
-    if (frames == FrameAnswer::NoAnswer)
-      CannotStart("open a window on " + where_qt_looks_ + ": it answers no client");
-    if (frames == FrameAnswer::CompositorDraws) loan_.LendUnlessSet(kDisableFrameVariable, "1");
-  }
+  if (frames == FrameAnswer::CompositorDraws) loan_.LendUnlessSet(kDisableFrameVariable, "1");
   return application;
 }
 
