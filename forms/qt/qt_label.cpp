@@ -120,7 +120,9 @@ void QtLabel::SetAccessibleText() {
     label_->setAccessibleName(QString::fromStdString(accessible_name_));
     label_->setAccessibleDescription(text);
   } else {
-    label_->setAccessibleName(text.isEmpty() ? QString::fromStdString(name_) : text);
+    // What the window shows, and nothing while it shows nothing: a screen reader that read the
+    // control's name ("lblDemo") would say what no player ever sees.
+    label_->setAccessibleName(text);
   }
 }
 

@@ -10,6 +10,7 @@ Skipped (exit 77) where the AT-SPI bindings or the display tools are missing.
   screen_reader_test.py GAME [--artifacts DIR]
 """
 import os
+import re
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
@@ -23,6 +24,9 @@ from support.xorg import X11Session  # noqa: E402
 DEMO = "Demo: coloured drops fall while no game runs"
 GAME = "Game in progress: the board and the falling piece"
 TREE_TIMEOUT_S = 20
+DEMO_CAPTION = "! Demo-Mode !"
+# The layout's control names (lblDemo, Label1, Picture1, cmdOK, ...): never what a player hears.
+CONTROL_NAME = re.compile(r"(lbl|Label|Picture|cmd|Line|frm|mnu)[A-Z0-9]\w*")
 
 
 def WaitFor(what, find, seconds=TREE_TIMEOUT_S, game=None):
@@ -78,6 +82,11 @@ class Run:
                    f"the playfield is an image (it is a {self.playfield.get_role_name()})")
         self.Check(self.playfield.get_description() == DEMO,
                    f"at start the playfield shows the demo ({self.playfield.get_description()!r})")
+        names = [n.get_name() for n in nodes]
+        by_control_name = [name for name in names if CONTROL_NAME.fullmatch(name)]
+        self.Check(DEMO_CAPTION in names,
+                   f"the demo's caption is read as it shows: {DEMO_CAPTION!r}")
+        self.Check(not by_control_name, f"no control is read by its name ({by_control_name})")
         for caption, value in (("Rows", "0"), ("Level", "1")):
             counters = [n for n in nodes if n.get_name() == caption and n.get_description()]
             self.Check(len(counters) == 1, f"one counter is named {caption!r}")
@@ -103,6 +112,9 @@ class Run:
         except StepFailed:
             self.Check(False, f"after Ctrl+N the playfield shows the game "
                               f"({self.playfield.get_description()!r})")
+        names = [n.get_name() for n in self.nodes]
+        self.Check(DEMO_CAPTION not in names and not any(CONTROL_NAME.fullmatch(n) for n in names),
+                   f"in a game the empty status line is read as nothing ({names})")
         if self.failures:
             raise StepFailed(f"{len(self.failures)} check(s) failed")
 
