@@ -435,8 +435,8 @@ TEST(StartLimits, ThreadsAreRefusedJustBelowTheNeedAndTakenAtIt) {
 
 // Started under nohup, or as a shell's background job, with SIGHUP ignored: the game keeps it
 // ignored all its life, through the start's handler and the running game's, so a hangup does
-// nothing; SIGTERM still ends it. Read from the kernel's record of the process's signals once the
-// window has drawn its first frame.
+// nothing; SIGTERM still ends it, and a broken pipe does not. Read from the kernel's record of the
+// process's signals once the window has drawn its first frame.
 TEST(Signals, AHangupIgnoredFromTheStartStaysIgnoredWhileTheGameRuns) {
   TempDir dir;
   std::vector<std::string> environment = BaseEnvironment(dir);
@@ -459,6 +459,10 @@ TEST(Signals, AHangupIgnoredFromTheStartStaysIgnoredWhileTheGameRuns) {
   EXPECT_TRUE(mask("SigIgn:") & bit(SIGHUP));
   EXPECT_FALSE(mask("SigCgt:") & bit(SIGHUP));
   EXPECT_TRUE(mask("SigCgt:") & bit(SIGTERM));
+  // A broken pipe (the X server gone mid-write) is an error the platform reads, not death by a
+  // signal; caught, not ignored, so that a program the game starts gets the default back.
+  EXPECT_TRUE(mask("SigCgt:") & bit(SIGPIPE));
+  EXPECT_FALSE(mask("SigIgn:") & bit(SIGPIPE));
   game.Signal(SIGTERM);
   EXPECT_EQ(game.WaitForEnd().status, 0);
 }

@@ -43,6 +43,7 @@ std::atomic<Start*> the_start{nullptr};
 
 Start::Start(const char* program_name) : program_(program_name) {
   EndAtOnceOnSignals();
+  NoDeathByBrokenPipe();
   the_start = this;
   if (const std::optional<std::string> missing = MissingRoomToStart()) CannotStart(*missing);
 }

@@ -63,7 +63,19 @@ void DrainPipe() {
   }
 }
 
+// A write's EPIPE says it all; the signal itself has nothing to do.
+extern "C" void OnBrokenPipe(int /*signal_number*/) {}
+
 }  // namespace
+
+void NoDeathByBrokenPipe() {
+  if (Ignored(SIGPIPE)) return;
+  struct sigaction action = {};
+  action.sa_handler = &OnBrokenPipe;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &action, nullptr);
+}
 
 void EndAtOnceOnSignals() {
   const struct sigaction action = ExitAction();

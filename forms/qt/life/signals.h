@@ -24,6 +24,12 @@ namespace forms::qt {
 // calls its handler from the event loop instead.
 void EndAtOnceOnSignals();
 
+// From here on a write to a connection whose other end has gone (the X server) fails with EPIPE,
+// which Qt's platform reads as a lost display (the one line, status 0), instead of SIGPIPE ending
+// the process with no word. A handler that does nothing rather than SIG_IGN, which a program the
+// game starts (the mail handler) would inherit; a SIGPIPE ignored from the start stays ignored.
+void NoDeathByBrokenPipe();
+
 class SignalExit final {
  public:
   // While it lives, the first signal calls on_signal from the event loop.
