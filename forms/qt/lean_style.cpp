@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPen>
 #include <QPixmap>
+#include <QRect>
 #include <QStyleOption>
 
 #include "forms/qt/image_widget.h"
@@ -31,6 +34,20 @@ QIcon LeanStyle::standardIcon(StandardPixmap standard_icon, const QStyleOption* 
     if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
   }
   return icon;
+}
+
+void LeanStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                            const QWidget* widget) const {
+  QProxyStyle::drawControl(element, option, painter, widget);
+  if (element != CE_PushButton || !(option->state & State_HasFocus)) return;
+  // A dotted frame just inside the bevel, as classic desktops mark the button Return presses.
+  const QRect frame = subElementRect(SE_PushButtonFocusRect, option, widget).adjusted(1, 1, -2, -2);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->setPen(QPen(option->palette.buttonText().color(), 1, Qt::DotLine));
+  painter->setBrush(Qt::NoBrush);
+  painter->drawRect(frame);
+  painter->restore();
 }
 
 void InstallLeanStyle() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar's overflow arrow from the game's style: Fusion's own, pixel for pixel, in both
-// writing directions, got without a single image format plugin.
+// writing directions, got without a single image format plugin. And a default button (Info's OK,
+// a box's Yes) looks otherwise with the keyboard focus than without.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +12,9 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -61,6 +65,29 @@ TEST(LeanStyle, ArrowIsFusionsOwnPixelForPixel) {
   // Every other icon is the base style's.
   EXPECT_EQ(lean.standardIcon(QStyle::SP_ToolBarVerticalExtensionButton).availableSizes(),
             fusion->standardIcon(QStyle::SP_ToolBarVerticalExtensionButton).availableSizes());
+}
+
+QImage Drawn(const QStyle& style, QStyle::State state) {
+  QStyleOptionButton button;
+  button.rect = QRect(0, 0, 75, 23);
+  button.text = QStringLiteral("OK");
+  button.features = QStyleOptionButton::DefaultButton;
+  button.state = QStyle::State_Enabled | QStyle::State_Active | state;
+  button.palette = style.standardPalette();
+  QImage image(button.rect.size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  style.drawControl(QStyle::CE_PushButton, &button, &painter);
+  return image;
+}
+
+TEST(LeanStyle, AFocusedDefaultButtonShowsItsFocus) {
+  const LeanStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+  const QImage unfocused = Drawn(style, {});
+  const QImage focused = Drawn(style, QStyle::State_HasFocus);
+  EXPECT_NE(focused, unfocused);
+  // The frame lies inside the bevel: the button's outline stays the style's own.
+  EXPECT_EQ(focused.pixel(37, 0), unfocused.pixel(37, 0));
 }
 
 }  // namespace
