@@ -46,7 +46,9 @@ class Test:
 
     def Launch(self, args=(), env=None):
         game = self.session.StartGame(self.game, args, env)
-        window = self.session.WaitForWindow(WINDOW_TITLE, START_TIMEOUT_S, game)
+        # Viewable: X has no picture of a window that is not mapped yet.
+        window = self.session.WaitForWindow(WINDOW_TITLE, START_TIMEOUT_S, game,
+                                            visible_only=True)
         return game, window
 
     def Size(self, window, game):
