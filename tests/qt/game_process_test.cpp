@@ -254,6 +254,22 @@ void ExpectOneLine(const Ended& ended, int status, const std::string& start) {
   EXPECT_EQ(lines[0].rfind(start, 0), 0u) << lines[0];
 }
 
+// Left alone, the same start that never gets an answer ends by itself after the game's bound (ten
+// seconds), with the one line and status 1, rather than waiting for ever with no word.
+TEST(HangingStartAlone, ADisplayThatNeverAnswersIsOneLineAndStatusOne) {
+  SilentXServer server;
+  ASSERT_FALSE(server.Display().empty()) << "no free abstract X socket name";
+  TempDir dir;
+  std::vector<std::string> environment = BaseEnvironment(dir);
+  environment.push_back("QT_QPA_PLATFORM=xcb");
+  environment.push_back("DISPLAY=" + server.Display());
+  Game game(environment);
+  ASSERT_TRUE(server.WaitForClient()) << "the game never connected";
+  ExpectOneLine(game.WaitForEnd(), 1,
+                "quenda-stapelo: cannot open a window on the display \"" + server.Display() +
+                    "\": it does not answer");
+}
+
 TEST(StartLimits, TooFewDescriptorsIsOneLineAndStatusOne) {
   TempDir dir;
   std::vector<std::string> environment = BaseEnvironment(dir);

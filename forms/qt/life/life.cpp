@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -32,6 +33,12 @@ namespace {
 // of ours to pass (Qt's message handler, the new and terminate handlers, the exit handler). It
 // is read on Qt's event threads too; set once, before any of them is installed.
 std::atomic<Start*> the_start{nullptr};
+
+// A display that takes the connection and never answers (a hung X server or compositor) would
+// keep the start inside QApplication's constructor for ever, with no window and no word. The
+// setup's answer takes milliseconds, a few seconds where the desktop starts Xwayland for the
+// first client; this long and the start ends with its line.
+constexpr unsigned kDisplayAnswerBoundS = 10;
 
 // The one way out of the process, but for the signals' own handler: nothing is kept between
 // runs, so there is never anything to save on the way.
@@ -128,6 +135,13 @@ void Start::OnExit() {
     start->LeaveForLostDisplay();
 }
 
+void Start::OnDisplaySilent(int /*signal_number*/) {
+  const Start* start = the_start;
+  [[maybe_unused]] const ssize_t written =
+      write(STDERR_FILENO, start->silent_line_, start->silent_length_);
+  _exit(kExitCannotStart);
+}
+
 // --- memory -----------------------------------------------------------------------------------
 // Running out of memory while the game starts: Qt and the C++ library throw std::bad_alloc,
 // which nothing catches on the way out of a library.
@@ -171,7 +185,20 @@ std::unique_ptr<QApplication> Start::OpenDisplay(int& argc, char* argv[]) {
   default_terminate_ = std::set_terminate(&OnTerminate);
   phase_ = Phase::Opening;
   default_handler_ = qInstallMessageHandler(&OnQtMessage);
+  const int length = std::snprintf(silent_line_, sizeof silent_line_,
+                                   "%s: cannot open a window on %s: it does not answer\n", program_,
+                                   where_qt_looks_.c_str());
+  silent_length_ = std::min(static_cast<std::size_t>(std::max(length, 0)), sizeof silent_line_ - 1);
+  struct sigaction silent = {};
+  silent.sa_handler = &OnDisplaySilent;
+  sigemptyset(&silent.sa_mask);
+  silent.sa_flags = SA_RESTART;
+  struct sigaction before = {};
+  sigaction(SIGALRM, &silent, &before);
+  alarm(kDisplayAnswerBoundS);
   auto application = std::make_unique<QApplication>(argc, qt_argv_.data());
+  alarm(0);
+  sigaction(SIGALRM, &before, nullptr);
   if (QGuiApplication::screens().isEmpty())
     CannotStart("open a window on " + where_qt_looks_ + ": it has no screen");
   connection_.Watch();

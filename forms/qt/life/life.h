@@ -13,6 +13,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,7 @@ class Start final {
 
   static void OnQtMessage(QtMsgType type, const QMessageLogContext& context,
                           const QString& message);
+  static void OnDisplaySilent(int signal_number);
   static void OnOutOfMemory();
   static void OnTerminate();
   static void OnExit();
@@ -90,6 +92,10 @@ class Start final {
   std::vector<std::string> arguments_;
   std::vector<char*> qt_argv_;
   std::string where_qt_looks_;
+  // The line of a display that never answers, made before the alarm that writes it is set: a
+  // signal handler may only write what is ready.
+  char silent_line_[320] = {};
+  std::size_t silent_length_ = 0;
   EnvironmentLoan loan_;
   x11::ConnectionWatch connection_;
 
