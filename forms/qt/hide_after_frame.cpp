@@ -14,16 +14,21 @@
 namespace forms::qt {
 namespace {
 
-// Qt's Wayland platform stops waiting for the answer to a frame after the same 100 ms.
-constexpr int kLongestWaitMs = 100;
+// The event thread posts the update request from inside its frame handler, with the window's own
+// lock still held for a moment: a window destroyed in that moment aborts the program ("QMutex:
+// destroying locked mutex", then a failed assertion in pthread_mutex_lock; once in a run of the
+// close table on two cores). The hide comes this long after the request instead.
+constexpr int kAfterTheAnswerMs = 2;
 
 class FrameWait final : public QObject {
  public:
-  FrameWait(QWindow* window, std::function<void()> hide) : QObject(window), hide_(std::move(hide)) {
+  FrameWait(QWindow* window, std::function<void()> hide, int longest_wait_ms)
+      : QObject(window), hide_(std::move(hide)) {
     window->installEventFilter(this);
     longest_.setSingleShot(true);
+    longest_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&longest_, &QTimer::timeout, this, [this] { Hide(); });
-    longest_.start(kLongestWaitMs);
+    longest_.start(longest_wait_ms);
     window->requestUpdate();
   }
 
@@ -31,7 +36,10 @@ class FrameWait final : public QObject {
   bool eventFilter(QObject* /*watched*/, QEvent* event) override {
     if (event->type() != QEvent::UpdateRequest) return false;
     // Taken here, before the window paints: a paint now would be a new frame to wait for.
-    Hide();
+    if (!answered_) {
+      answered_ = true;
+      longest_.start(kAfterTheAnswerMs);
+    }
     return true;
   }
 
@@ -45,7 +53,8 @@ class FrameWait final : public QObject {
   }
 
   std::function<void()> hide_;
-  QTimer longest_;
+  QTimer longest_;  // the longest wait, and after the answer the short one
+  bool answered_ = false;
 };
 
 }  // namespace
@@ -57,13 +66,14 @@ void HideAfterFrame(QWidget* window, std::function<void()> hide) {
     hide();
 }
 
-void HideAtNextUpdateRequest(QWidget* window, std::function<void()> hide) {
+void HideAtNextUpdateRequest(QWidget* window, std::function<void()> hide, int longest_wait_ms) {
   QWindow* handle = window->windowHandle();
   if (handle == nullptr || !handle->isExposed()) {
     hide();  // not on the screen: no frame to wait for
     return;
   }
-  new FrameWait(handle, std::move(hide));  // owned by the window; deletes itself once run
+  new FrameWait(handle, std::move(hide),
+                longest_wait_ms);  // owned by the window; deletes itself once run
 }
 
 }  // namespace forms::qt

@@ -4,8 +4,9 @@
 // against the GUI thread, which frees it too when a window is hidden: a window hidden just as an
 // answer arrives aborts the program inside libwayland ("wl_proxy_unref: Assertion"), a few times in
 // a thousand boxes answered on a loaded machine. An update request reaches the window only after
-// the answer to its last frame has been taken, so the hide waits for one. Elsewhere, and for a
-// window that is not on the screen, the hide comes at once.
+// the answer to its last frame has been taken, so the hide waits for one, and then for the event
+// thread to let go of the window. Elsewhere, and for a window that is not on the screen, the hide
+// comes at once.
 #pragma once
 
 #include <functional>
@@ -17,8 +18,13 @@ namespace forms::qt {
 // Runs hide (which hides window) as HideAtNextUpdateRequest does on Wayland, at once elsewhere.
 void HideAfterFrame(QWidget* window, std::function<void()> hide);
 
-// Runs hide once, at the window's next update request, before the window paints for it, or after
-// 100 ms if none comes (a compositor does not answer the frames of a window it does not show).
-void HideAtNextUpdateRequest(QWidget* window, std::function<void()> hide);
+// Qt 6.4's Wayland platform stops waiting for the answer to a frame after the same time.
+inline constexpr int kLongestFrameWaitMs = 100;
+
+// Runs hide once, 2 ms after the window's next update request, which it takes from the window so
+// that no paint answers it, or after longest_wait_ms if none comes (a compositor does not answer
+// the frames of a window it does not show).
+void HideAtNextUpdateRequest(QWidget* window, std::function<void()> hide,
+                             int longest_wait_ms = kLongestFrameWaitMs);
 
 }  // namespace forms::qt

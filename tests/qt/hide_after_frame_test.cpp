@@ -36,17 +36,21 @@ TEST(HideAtNextUpdateRequest, HidesOnceAtTheUpdateRequestAndLeavesNothingBehind)
   EXPECT_EQ(hides, 1);
 }
 
-// What the compositor's answer to the last frame brings: the update request, here at once, long
-// before the longest wait could end.
-TEST(HideAtNextUpdateRequest, TheUpdateRequestItselfHides) {
+// What the compositor's answer to the last frame brings: the update request. The hide follows it,
+// not inside it (Qt's event thread may still hold the window for a moment), and with a longest
+// wait far beyond the test's bound, only the request can have brought it.
+TEST(HideAtNextUpdateRequest, TheUpdateRequestBringsTheHide) {
   QWidget window;
   window.resize(100, 100);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   int hides = 0;
-  HideAtNextUpdateRequest(&window, [&] { ++hides; });
+  HideAtNextUpdateRequest(
+      &window, [&] { ++hides; }, 600'000);
   QEvent request(QEvent::UpdateRequest);
   QCoreApplication::sendEvent(window.windowHandle(), &request);
+  EXPECT_EQ(hides, 0) << "hidden inside the update request";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return hides > 0; }, 5000));
   EXPECT_EQ(hides, 1);
 }
 
