@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """How often the game survives its Game menu used by keyboard under a Wayland compositor: a game
-is started, then Alt+G opens the menu and B chooses Break, over and over (two uses a cycle: the
-game pauses, then goes on), each use waiting until the menu's popup has come and gone, until USES
-uses are done. Every PER_GAME uses the game is ended by SIGTERM, which ends it as closing its
-window does, with a sanitizer build's leak check. Prints the uses, the games that ended on their
-own (an abort) and the leak reports. Run it as
+is started, then Alt+G opens the menu and a letter chooses an entry, over and over, each use
+waiting until the menu's popup has come and gone, until USES uses are done. With --entries break
+the entry is Break (two uses a cycle: the game pauses, then goes on); with --entries boxes it is
+About, New and Stop in turn, and each use waits until the box or Info has the keyboard, then
+answers at once, as a player typing in one burst does: Return in Info (which must press OK, not
+open the mail link beside it) and Escape in the boxes (No: the game goes on). Every PER_GAME
+uses the game is ended by SIGTERM, which ends it as closing its window does, with a sanitizer
+build's leak check. Prints the uses, the games that ended on their own (an abort), the leak
+reports, the boxes that never got the keyboard and the links Return opened. Run it as
 
-  taskset -c 0,1 bench/wayland_menu.py GAME --compositor sway|mutter [--uses N] [--per-game N]
+  taskset -c 0,1 bench/wayland_menu.py GAME --compositor sway|mutter [--entries break|boxes]
+      [--uses N] [--per-game N]
 
 GAME is best the sanitizer build (build/asan/quenda-stapelo). The popup is seen in the game's own
 Wayland traffic (WAYLAND_DEBUG=client): xdg_surface.get_popup when it opens, xdg_popup.destroy
@@ -28,6 +33,12 @@ from support.waiting import WaitUntil  # noqa: E402
 
 WAIT_S = 10
 POLL_S = 0.002
+# A box that has not had the keyboard this long after it was made has not got it at all: a
+# player would see it in front and deaf.
+KEYBOARD_S = 3
+# The entries of --entries boxes: the letter that chooses each in the open menu, the title of
+# what it opens and the key that answers that at once.
+BOXES = (("a", "Info", "Return"), ("n", "New Game", "Escape"), ("s", "Stop Game", "Escape"))
 LEAK = re.compile(r"^(Direct|Indirect) leak of (\d+) byte")
 ABORT = re.compile(r"Assertion|AddressSanitizer|runtime error|Aborted")
 
@@ -45,8 +56,8 @@ class E2e:
         self.session = kind()
         self.session.Start()
 
-    def Launch(self, path):
-        game = self.session.StartGame(path, env={"WAYLAND_DEBUG": "client"})
+    def Launch(self, path, env):
+        game = self.session.StartGame(path, env=dict(env, WAYLAND_DEBUG="client"))
         window = self.session.WaitForWindow(player.WINDOW_TITLE, player.START_TIMEOUT_S, game)
         self.session.Focus(window)
         return game
@@ -60,7 +71,7 @@ class E2e:
 
 def Wait(what, condition, game):
     """The support's one wait, on the dead game's status too: the abort is what this counts."""
-    WaitUntil(what, condition, WAIT_S, poll_s=POLL_S, alive=game.CheckAlive)
+    return WaitUntil(what, condition, WAIT_S, poll_s=POLL_S, alive=game.CheckAlive)
 
 
 def Report(path):
@@ -72,19 +83,68 @@ def Report(path):
     return leaks, aborts, lines[-3:]
 
 
+class MailHandler:
+    """A stand-in xdg-open, first on the game's PATH, that counts the links the game opens."""
+
+    def __init__(self, session):
+        # In the runtime folder, which belongs to whoever the game runs as (nobody as root).
+        folder = os.path.join(session.runtime_dir, "handler")
+        os.makedirs(folder, exist_ok=True)
+        os.chmod(folder, 0o755)
+        with open(os.path.join(folder, "xdg-open"), "w") as script:
+            script.write('#!/bin/sh\necho "$1" >> "${XDG_RUNTIME_DIR}/links-opened"\n')
+        os.chmod(os.path.join(folder, "xdg-open"), 0o755)
+        self.opened = os.path.join(session.runtime_dir, "links-opened")
+        self.env = {"PATH": folder + os.pathsep + os.environ.get("PATH", "")}
+
+    def Count(self):
+        try:
+            with open(self.opened) as links:
+                return len(links.read().splitlines())
+        except FileNotFoundError:
+            return 0
+
+
+def UseBreak(e2e, log, game, _use):
+    e2e.Keys("b")
+    Wait("the menu to go", lambda: log.Update().popups_gone >= log.popups_made, game)
+
+
+def UseBox(e2e, log, game, use):
+    """Opens the box or Info of this use from the open menu and answers it once it has the
+    keyboard; False when it never got the keyboard."""
+    letter, title, answer = BOXES[use % len(BOXES)]
+    known = set(log.Update().toplevels)
+    e2e.Keys(letter)
+    box = Wait(f"the window titled {title}", lambda: next(
+        (toplevel for toplevel, name in log.Update().toplevels.items()
+         if name == title and toplevel not in known), None), game)
+    try:
+        WaitUntil(f"the keyboard in {title}", lambda: log.Update().focus == box, KEYBOARD_S,
+                  poll_s=POLL_S, alive=game.CheckAlive)
+    except StepFailed:
+        return False
+    e2e.Keys(answer)
+    Wait(f"{title} to go", lambda: box not in log.Update().toplevels, game)
+    return True
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("game")
     parser.add_argument("--compositor", choices=("sway", "mutter"), required=True)
+    parser.add_argument("--entries", choices=("break", "boxes"), default="break")
     parser.add_argument("--uses", type=int, default=5000)
     parser.add_argument("--per-game", type=int, default=500)
     args = parser.parse_args()
     e2e = E2e(args.compositor)
-    uses, games, ended, leaks, stuck = 0, 0, [], [], []
+    handler = MailHandler(e2e.session)
+    use_entry = UseBreak if args.entries == "break" else UseBox
+    uses, games, ended, leaks, stuck, deaf = 0, 0, [], [], [], []
     started = time.monotonic()
     try:
         while uses < args.uses:
-            game = e2e.Launch(args.game)
+            game = e2e.Launch(args.game, handler.env)
             games += 1
             # The popups the game made and took down so far, and the window with the keyboard.
             # mutter hands the keyboard to a popup and back to the window after it has gone: a
@@ -98,15 +158,19 @@ def main():
                     before = log.Update().popups_made
                     e2e.Keys("alt+g")
                     Wait("the menu to open", lambda: log.Update().popups_made > before, game)
-                    e2e.Keys("b")
-                    Wait("the menu to go",
-                         lambda: log.Update().popups_gone >= log.popups_made, game)
+                    if not use_entry(e2e, log, game, uses):
+                        uses += 1
+                        deaf.append(uses)
+                        print(f"wayland_menu: use {uses}: the box never got the keyboard",
+                              flush=True)
+                        break  # the game starts again
                     Wait("the keyboard back in the game window",
                          lambda: log.Update().focus == window, game)
                     uses += 1
             except StepFailed as failure:
                 uses += 1
-                if game.process.poll() is None:
+                over = "Game Over" in log.Update().toplevels.values()
+                if game.process.poll() is None and not over:
                     stuck.append((uses, str(failure)))  # counted, and the game starts again
                 print(f"wayland_menu: use {uses}: {failure}", flush=True)
             on_its_own = game.process.poll() is not None
@@ -125,10 +189,12 @@ def main():
     print(f"{args.compositor}: {uses} menu uses in {games} games, {seconds:.0f} s; "
           f"{len(ended)} games aborted or ended with a status other than 0, "
           f"{sum(len(found) for _, found in leaks)} leak reports in {len(leaks)} games, "
-          f"{len(stuck)} uses where the popup did not come or go in {WAIT_S} s")
+          f"{len(stuck)} uses where the popup or the box did not come or go in {WAIT_S} s, "
+          f"{len(deaf)} boxes without the keyboard after {KEYBOARD_S} s, "
+          f"{handler.Count()} links opened")
     for number, found in leaks:
         print(f"  by use {number}: " + " | ".join(found[:4]))
-    return 1 if ended or leaks or stuck else 0
+    return 1 if ended or leaks or stuck or deaf or handler.Count() else 0
 
 
 if __name__ == "__main__":

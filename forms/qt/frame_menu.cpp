@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/qt/frame_menu.h"
 
+#include <utility>
+
 #include <QCloseEvent>
 #include <QEvent>
 #include <QPointer>
@@ -16,6 +18,7 @@ void FrameMenu::setVisible(bool visible) {
   if (visible || !wait_for_frame_ || !isVisible()) {
     hiding_ = false;  // shown again while a hide waited: that hide is dropped
     QMenu::setVisible(visible);
+    RunWaiting();  // what waited for the dropped hide waits no longer
     return;
   }
   if (hiding_) return;  // Qt asks again (a popup that closes closes its parents too)
@@ -24,7 +27,21 @@ void FrameMenu::setVisible(bool visible) {
     if (menu == nullptr || !menu->hiding_) return;
     menu->hiding_ = false;
     menu->QMenu::setVisible(false);
+    menu->RunWaiting();
   });
+}
+
+void FrameMenu::RunOnceHidden(std::function<void()> work) {
+  if (!hiding_) {
+    work();
+    return;
+  }
+  waiting_.push_back(std::move(work));
+}
+
+void FrameMenu::RunWaiting() {
+  // Taken out first: the work may open a modal loop, or ask for more.
+  for (auto& work : std::exchange(waiting_, {})) work();
 }
 
 void FrameMenu::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,9 @@
 // Escape, a click elsewhere), so the wait has to sit in the menu's own hide.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <QMenu>
 #include <QString>
 
@@ -20,12 +23,21 @@ class FrameMenu final : public QMenu {
   // True from a hide asked for until it is done.
   bool Hiding() const { return hiding_; }
 
+  // Runs `work` once the popup has left the screen: at once when no hide waits. What a chosen
+  // entry opens goes this way, so that the compositor has taken the popup and its keyboard grab
+  // down before the new window maps: sway 1.7 hands a window mapped under a leaving popup no
+  // keyboard at all, now and then (a box Return and Escape never reach).
+  void RunOnceHidden(std::function<void()> work);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void RunWaiting();
+
   bool wait_for_frame_;
   bool hiding_ = false;
+  std::vector<std::function<void()>> waiting_;  // for the hide, in the order asked
 };
 
 }  // namespace forms::qt

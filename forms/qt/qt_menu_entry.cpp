@@ -6,7 +6,8 @@
 namespace forms::qt {
 
 QtMenuEntry::QtMenuEntry(const MenuEntryLayout& layout, QMenu* menu)
-    : action_(menu->addAction(QString::fromStdString(layout.caption))) {
+    : action_(menu->addAction(QString::fromStdString(layout.caption))),
+      menu_(dynamic_cast<FrameMenu*>(menu)) {
   action_->setObjectName(QString::fromStdString(layout.name));
   if (!layout.shortcut.empty())
     action_->setShortcut(QKeySequence::fromString(QString::fromStdString(layout.shortcut),
@@ -24,7 +25,14 @@ void QtMenuEntry::SetChecked(bool checked) {
 void QtMenuEntry::OnTriggered() {
   // Undo the toggle Qt made on the click; the game's handler decides the check mark.
   action_->setChecked(checked_);
-  RaiseClick();
+  // The game's handler may open a box: once the popup has gone (FrameMenu::RunOnceHidden).
+  if (menu_ == nullptr) {
+    RaiseClick();
+    return;
+  }
+  menu_->RunOnceHidden([entry = QPointer<QtMenuEntry>(this)] {
+    if (entry != nullptr) entry->RaiseClick();
+  });
 }
 
 }  // namespace forms::qt

@@ -5,8 +5,10 @@
 #include <QAction>
 #include <QMenu>
 #include <QObject>
+#include <QPointer>
 
 #include "forms/forms.h"
+#include "forms/qt/frame_menu.h"
 
 namespace forms::qt {
 
@@ -26,6 +28,7 @@ class QtMenuEntry final : public QObject, public MenuEntry {
   void OnTriggered();
 
   QAction* action_;
+  QPointer<FrameMenu> menu_;  // null for a plain menu
   bool checked_ = false;
 };
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A menu whose popup waits for its next frame before it hides: the chosen entry runs once and at
-// once, the popup goes at the update request and leaves no popup grab behind, a key on the leaving
-// popup chooses nothing more, and a modal dialog opened by the entry gets the keyboard.
+// A menu whose popup waits for its next frame before it hides: the chosen entry's action fires
+// once and at once, the popup goes at the update request and leaves no popup grab behind, a key
+// on the leaving popup chooses nothing more, what the entry opens waits until the popup has gone,
+// and a modal dialog opened by the entry gets the keyboard.
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -74,6 +77,28 @@ TEST_F(FrameMenuTest, PopupShownAgainWhileItsHideWaitsStaysOpen) {
   menu_->popup(window_.mapToGlobal(QPoint(0, 20)));
   QTest::qWait(150);  // longer than the longest wait for a frame
   EXPECT_TRUE(menu_->isVisible()) << "the dropped hide came after all";
+  menu_->hide();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return PopupGone(menu_); }, 1000));
+}
+
+TEST_F(FrameMenuTest, WorkForTheLeavingPopupRunsOnceItHasGoneAndAtOnceWithoutAHide) {
+  std::vector<bool> gone_when_run;
+  auto record = [&] { gone_when_run.push_back(PopupGone(menu_)); };
+  QObject::connect(about_, &QAction::triggered, [&] { menu_->RunOnceHidden(record); });
+  Choose(about_, Qt::Key_Return);
+  EXPECT_TRUE(gone_when_run.empty()) << "ran while the popup was still on the screen";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !gone_when_run.empty(); }, 1000));
+  EXPECT_EQ(gone_when_run, std::vector<bool>{true});
+  QTest::qWait(150);  // longer than the longest wait for a frame: nothing runs twice
+  EXPECT_EQ(gone_when_run.size(), 1U);
+  // With no popup leaving (a shortcut, say) the work runs at once.
+  menu_->RunOnceHidden(record);
+  EXPECT_EQ(gone_when_run, (std::vector<bool>{true, true}));
+  // A popup shown again drops its hide, and the work waits no longer.
+  Choose(about_, Qt::Key_Return);
+  ASSERT_TRUE(menu_->Hiding());
+  menu_->popup(window_.mapToGlobal(QPoint(0, 20)));
+  EXPECT_EQ(gone_when_run.size(), 3U) << "the work waited for a hide that was dropped";
   menu_->hide();
   ASSERT_TRUE(QTest::qWaitFor([this] { return PopupGone(menu_); }, 1000));
 }
