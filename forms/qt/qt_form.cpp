@@ -299,9 +299,9 @@ void QtForm::ShowModal() {
   if (dialog == nullptr) throw std::logic_error("only a form without menus can be shown modally");
   if (exit_ != nullptr) exit_->ThrowIfRequested();
   PlaceOnOwner();
-  const ModalReturn returns_with_owner(dialog, owner_window_);
+  ModalReturn returns_with_owner(dialog, owner_window_);
   // Returns when Hide() hides the dialog; Qt's own modal loop copes with the form going away.
-  dialog->exec();
+  returns_with_owner.Exec([this] { return exit_ != nullptr && exit_->Requested(); });
   // The program's end hid the dialog and left its loop.
   if (exit_ != nullptr) exit_->ThrowIfRequested();
 }

@@ -98,8 +98,8 @@ Answer QtRuntime::AskYesNo(Form& owner, const std::string& prompt, const std::st
   box->setDefaultButton(QMessageBox::Yes);
   box->setAccessibleName(QString::fromStdString(title));
   exit_->ThrowIfRequested();
-  const ModalReturn returns_with_owner(box.get(), WindowOf(owner));
-  const int answer = box->exec();
+  ModalReturn returns_with_owner(box.get(), WindowOf(owner));
+  const int answer = returns_with_owner.Exec([this] { return exit_->Requested(); });
   if (exit_->Requested()) {
     // Ended while open: the box gives no answer and stays, owned by its window, until the
     // process leaves; on Wayland, taking it down now would race the event thread of Qt 6.4's
