@@ -55,6 +55,8 @@ class E2e:
             raise SystemExit(f"wayland_menu: {missing}")
         self.session = kind()
         self.session.Start()
+        # mutter hands the keyboard to a menu's popup; sway keeps it with the window.
+        self.popup_takes_the_keyboard = compositor == "mutter"
 
     def Launch(self, path, env):
         game = self.session.StartGame(path, env=dict(env, WAYLAND_DEBUG="client"))
@@ -158,6 +160,11 @@ def main():
                     before = log.Update().popups_made
                     e2e.Keys("alt+g")
                     Wait("the menu to open", lambda: log.Update().popups_made > before, game)
+                    if e2e.popup_takes_the_keyboard:
+                        # As a player sees the menu before typing its letter: mutter dismisses
+                        # a popup whose letter came before the popup had the keyboard.
+                        Wait("the menu to have the keyboard",
+                             lambda: log.Update().focused and log.focus is None, game)
                     if not use_entry(e2e, log, game, uses):
                         uses += 1
                         deaf.append(uses)
@@ -172,7 +179,8 @@ def main():
                 over = "Game Over" in log.Update().toplevels.values()
                 if game.process.poll() is None and not over:
                     stuck.append((uses, str(failure)))  # counted, and the game starts again
-                print(f"wayland_menu: use {uses}: {failure}", flush=True)
+                print(f"wayland_menu: use {uses}: {failure} (the game's log: {game.log})",
+                      flush=True)
             on_its_own = game.process.poll() is not None
             game.Stop()
             status = game.process.returncode

@@ -2,7 +2,8 @@
 // A hide that waits for the window's next update request: the window stays on the screen until
 // then, the hide runs at that request (not at the longest wait's end) and once, and nothing is
 // left behind that could run it again; a window whose frame is never answered still hides, after
-// the longest wait; a window that is not on the screen has no frame to wait for.
+// the longest wait; the widget paints no new frame while the hide waits, and one shown again
+// paints what it held; a window that is not on the screen has no frame to wait for.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -72,6 +73,38 @@ TEST(HideAtNextUpdateRequest, WithoutAnyUpdateRequestTheHideStillComes) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return hides > 0; }, 5000));
   EXPECT_EQ(hides, 1);
   window.windowHandle()->removeEventFilter(&no_frames);
+}
+
+// A widget that counts its paints.
+class Painted final : public QWidget {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override { ++paints; }
+};
+
+// The key that chose a menu entry also moved its highlight: a paint after the update request
+// would be a frame whose answer the hide races (the abort in libwayland it is there to avoid).
+TEST(HideAtNextUpdateRequest, TheWidgetPaintsNothingWhileTheHideWaitsAndWhatItHeldOnceShownAgain) {
+  Painted window;
+  window.resize(100, 100);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.paints > 0; }, 1000));
+  bool hidden = false;
+  HideAtNextUpdateRequest(
+      &window, [&] { hidden = true; }, 300);
+  const int before = window.paints;
+  window.update();
+  QEvent request(QEvent::UpdateRequest);
+  QCoreApplication::sendEvent(window.windowHandle(), &request);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hidden; }, 5000));
+  EXPECT_EQ(window.paints, before) << "painted a new frame while the hide waited";
+  // The hide was dropped (the widget stays shown, as a menu opened again does): the held paint
+  // comes now.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.paints > before; }, 1000))
+      << "the paint held during the wait never came";
 }
 
 TEST(HideAtNextUpdateRequest, AWindowNotOnTheScreenHidesAtOnce) {
