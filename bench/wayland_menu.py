@@ -110,6 +110,7 @@ class MailHandler:
 def UseBreak(e2e, log, game, _use):
     e2e.Keys("b")
     Wait("the menu to go", lambda: log.Update().popups_gone >= log.popups_made, game)
+    return True
 
 
 def UseBox(e2e, log, game, use):

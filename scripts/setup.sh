@@ -17,14 +17,15 @@ play_packages=(
 )
 # The tests, the benchmarks and the package: test frameworks, display servers and their tools,
 # the accessibility bus, the packaging and validation tools, the C++ formatter and the Python
-# checkers; sway, mutter and KWin are the Wayland
+# checkers; openbox is the X11 window manager a box is tried under; sway, mutter and KWin are the
+# Wayland
 # compositors the end-to-end tests run the game under, mutter also with its Xwayland (GNOME's
 # session) and its screen read through PipeWire and GStreamer; perf times the steps of the start
 # (bench/trace_wayland_start.py).
 test_packages=(
   pkg-config clang-format pyflakes3 pycodestyle
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps x11-utils
+  xvfb xauth xdotool x11-apps x11-utils openbox
   dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream
   weston sway wtype grim mutter python3-dbus
   dbus-daemon at-spi2-core python3-pyatspi

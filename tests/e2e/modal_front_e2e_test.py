@@ -1,42 +1,52 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""A box or the Info dialog cannot be lost under sway: with the New Game box or Info open, a
-click on the game window, and the box moved to sway's scratchpad, each leave the box (or a new
-window of it) in front of the game window, shown, with the keyboard, so that the key that answers
-it works: Escape says No to the box and the game goes on, Return presses Info's OK.
+"""A box or the Info dialog cannot be lost: with the New Game box or Info open, whatever the
+desktop lets a player do to it leaves the box (or a new window of it) in front of the game
+window, shown, with the keyboard, so that the key that answers it works: Escape says No to the
+box and the game goes on, Return presses Info's OK.
 
-sway 1.7 only marks a window urgent when its client asks to activate it, so the game shows the
-box again as a new window, which sway focuses; the test sees that in sway's tree: the focused
-window is the box, it is visible, and it lies above the game window.
+- sway: a click on the game window, and the box moved to sway's scratchpad. sway 1.7 only marks
+  a window urgent when its client asks to activate it, so the game shows the box again as a new
+  window, which sway focuses. Seen in sway's tree: the focused window is the box, it is visible,
+  and it lies above the game window.
+- X11 under openbox: a click on the game window, and the box minimised by its title bar's
+  button (openbox iconifies the game window with it) and then the game window picked again, as
+  from a task list: both come back, the box in front. Seen in X: the box has the input focus,
+  it is viewable, and it lies above the game window in the window manager's stacking list.
 
-  modal_front_e2e_test.py GAME [--artifacts DIR]
+  modal_front_e2e_test.py GAME [--desktop sway|openbox] [--artifacts DIR]
 """
+import argparse
 import json
 import os
+import re
+import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from support import steps, tools  # noqa: E402
+from support import children, steps, tools  # noqa: E402
 from support.player import (BOX_TIMEOUT_S, INFO_TITLE, POLL_TIMEOUT_S, Player,  # noqa: E402
                             WINDOW_TITLE)
 from support.steps import StepFailed  # noqa: E402
 from support.waiting import WaitUntil  # noqa: E402
 from support.wayland import SwaySession  # noqa: E402
+from support.xorg import X11Session  # noqa: E402
 
 NEW_GAME_TITLE = "^New Game$"
 # What opens each, and the key that answers it once it is back.
 OPENERS = {NEW_GAME_TITLE: ("ctrl+n", "Escape"), INFO_TITLE: ("ctrl+a", "Return")}
 
 
-class Test:
-    def __init__(self, session, game):
+class Sway:
+    """The windows as sway's tree has them, and what a player does to a box there."""
+    session_kind = SwaySession
+
+    def __init__(self, session):
         self.session = session
-        self.player = Player(session)
-        self.game = game
 
     def Windows(self):
-        """Every window of the tree: title -> (con id, focused, visible, stacking place)."""
+        """Every window: title -> (con id, focused, visible, stacking place)."""
         found = {}
 
         def Walk(node, place=0):
@@ -48,32 +58,108 @@ class Test:
         Walk(json.loads(self.session.Msg("-t", "get_tree")))
         return found
 
-    def InFront(self, title):
-        """The box's con id once it is focused, shown and above the game window, else None."""
-        windows = self.Windows()
-        box, window = windows.get(title.strip("^$")), windows.get(WINDOW_TITLE.strip("^$"))
-        if box is None or window is None or not box[1] or not box[2] or box[3] <= window[3]:
-            return None
-        return box[0]
-
     def Click(self, x, y):
         for command in (f"seat seat0 cursor set {x} {y}", "seat seat0 cursor press button1",
                         "seat seat0 cursor release button1"):
             self.session.Command(command)
 
-    def ClickOnTheGameWindow(self, box):
-        """A click on a corner of the game window that the box does not cover."""
-        left, top, width, height = self.session.Rect(self.player.window)
-        b_left, b_top, b_width, b_height = self.session.Rect(box)
-        for x, y in ((left + 4, top + height - 4), (left + width - 4, top + height - 4),
-                     (left + 4, top + 4), (left + width - 4, top + 4)):
-            if not (b_left <= x < b_left + b_width and b_top <= y < b_top + b_height):
-                self.Click(x, y)
-                return
-        raise StepFailed("the box covers every corner of the game window")
-
-    def MoveToTheScratchpad(self, box):
+    def MoveToTheScratchpad(self, _test, box):
         self.session.Command(f"[con_id={box}] move scratchpad")
+
+    def Strandings(self):
+        return [("a click on the game window", ClickOnTheGameWindow),
+                ("the box moved to the scratchpad", self.MoveToTheScratchpad)]
+
+
+class Openbox:
+    """An X server with openbox managing it: the windows as X and openbox have them, and what a
+    player does to a box there."""
+    session_kind = X11Session
+
+    def __init__(self, session):
+        self.session = session
+        self.wm = children.Spawn(["openbox", "--sm-disable"], env=session.Environment(),
+                                 stdout=session.Log("openbox.log"),
+                                 stderr=subprocess.STDOUT,
+                                 stdin=subprocess.DEVNULL)
+        WaitUntil("openbox to manage the screen", lambda: "window id" in self.Root(
+            "_NET_SUPPORTING_WM_CHECK"), BOX_TIMEOUT_S, 0.05, self._CheckRunning)
+
+    def _CheckRunning(self):
+        if self.wm.poll() is not None:
+            raise StepFailed(f"openbox exited with status {self.wm.returncode}")
+
+    def Root(self, atom):
+        return self.session._Run("xprop", "-root", atom, check=False)
+
+    def Windows(self):
+        """Every client window: title -> (id, focused, viewable, stacking place)."""
+        stacking = [int(number, 16) for number in
+                    re.findall(r"0x[0-9a-f]+", self.Root("_NET_CLIENT_LIST_STACKING"))]
+        focus = int(self.session._Run("xdotool", "getwindowfocus", check=False).strip() or 0)
+        found = {}
+        for place, window in enumerate(stacking):
+            name = self.session._Run("xdotool", "getwindowname", str(window), check=False).strip()
+            viewable = "IsViewable" in self.session._Run("xwininfo", "-id", str(window),
+                                                         check=False)
+            found[name] = (str(window), window == focus, viewable, place)
+        return found
+
+    def Click(self, x, y):
+        self.session._Run("xdotool", "mousemove", str(x), str(y), "click", "1")
+
+    def MinimiseThenPickTheGameWindow(self, test, box):
+        # What the title bar's minimise button asks of openbox (WM_CHANGE_STATE to Iconic).
+        self.session._Run("xdotool", "windowminimize", "--sync", box)
+        game = test.player.window
+        WaitUntil("openbox to iconify the game window with the box",
+                  lambda: not test.Windows()[WINDOW_TITLE.strip("^$")][2], BOX_TIMEOUT_S, 0.05)
+        # What a task list asks for (_NET_ACTIVE_WINDOW from a pager).
+        self.session._Run("xdotool", "windowactivate", str(game))
+
+    def Strandings(self):
+        return [("a click on the game window", ClickOnTheGameWindow),
+                ("the box minimised, then the game window picked",
+                 self.MinimiseThenPickTheGameWindow)]
+
+
+def ClickOnTheGameWindow(test, box):
+    """A click on a corner of the game window that the box does not cover."""
+    left, top, width, height = test.Rect(test.player.window)
+    b_left, b_top, b_width, b_height = test.Rect(box)
+    for x, y in ((left + 4, top + height - 4), (left + width - 4, top + height - 4),
+                 (left + 4, top + 4), (left + width - 4, top + 4)):
+        if not (b_left <= x < b_left + b_width and b_top <= y < b_top + b_height):
+            test.desktop.Click(x, y)
+            return
+    raise StepFailed("the box covers every corner of the game window")
+
+
+class Test:
+    def __init__(self, desktop, game):
+        self.desktop = desktop
+        self.session = desktop.session
+        self.player = Player(desktop.session)
+        self.game = game
+
+    def Windows(self):
+        return self.desktop.Windows()
+
+    def Rect(self, window):
+        if isinstance(self.session, SwaySession):
+            return self.session.Rect(window)
+        # xwininfo's absolute corner: xdotool's geometry is off by the frame under openbox.
+        info = self.session._Run("xwininfo", "-id", str(window))
+        return tuple(int(re.search(rf"{key}:\s*(-?\d+)", info)[1]) for key in
+                     ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+    def InFront(self, title):
+        """The box's id once it is focused, shown and above the game window, else None."""
+        windows = self.Windows()
+        box, window = windows.get(title.strip("^$")), windows.get(WINDOW_TITLE.strip("^$"))
+        if box is None or window is None or not box[1] or not box[2] or box[3] <= window[3]:
+            return None
+        return box[0]
 
     def Case(self, title, strand):
         opener, answer = OPENERS[title]
@@ -84,9 +170,9 @@ class Test:
             WaitUntil(f"the window titled {title} in front with the keyboard",
                       lambda: self.InFront(title), BOX_TIMEOUT_S, 0.05, self.player.game.CheckAlive)
             box = self.player.WaitForBox(title)
-            strand(box)
+            strand(self, box)
             WaitUntil(lambda: f"the window titled {title} back in front with the keyboard "
-                              f"(sway's windows: {self.Windows()})",
+                              f"(the desktop's windows: {self.Windows()})",
                       lambda: self.InFront(title), BOX_TIMEOUT_S, 0.05,
                       self.player.game.CheckAlive)
             self.player.Keys(answer)
@@ -100,24 +186,33 @@ class Test:
     def Steps(self):
         found = []
         for name, title in (("the New Game box", NEW_GAME_TITLE), ("Info", INFO_TITLE)):
-            found.append((f"{name} comes back after a click on the game window",
-                          lambda _, title=title: self.Case(title, self.ClickOnTheGameWindow)))
-            found.append((f"{name} comes back out of the scratchpad",
-                          lambda _, title=title: self.Case(title, self.MoveToTheScratchpad)))
+            for how, strand in self.desktop.Strandings():
+                found.append((f"{name} comes back in front after {how}",
+                              lambda _, title=title, strand=strand: self.Case(title, strand)))
         return found
 
 
+DESKTOPS = {"sway": Sway, "openbox": Openbox}
+
+
 def main():
-    args, status = steps.Prepare("modal-front-e2e", tools=SwaySession.TOOLS)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--desktop", choices=tuple(DESKTOPS), default="sway")
+    args, status = steps.Prepare(
+        "modal-front-e2e", parser,
+        lambda args: DESKTOPS[args.desktop].session_kind.TOOLS
+        + (("openbox", "xprop", "xwininfo") if args.desktop == "openbox" else ()))
     if args is None:
         return status
+    kind = DESKTOPS[args.desktop]
     try:
-        session = SwaySession(args.artifacts)
+        session = kind.session_kind(args.artifacts)
         session.Start()
     except tools.Unavailable as reason:
         return steps.SkipOrFail("modal-front-e2e", str(reason))
     try:
-        return steps.RunSteps(Test(session, args.game).Steps(), None, who="modal-front-e2e")
+        return steps.RunSteps(Test(kind(session), args.game).Steps(), None,
+                              who="modal-front-e2e")
     finally:
         session.Close()
 

@@ -499,7 +499,7 @@ class ProtocolLog:
     SYNC = re.compile(r"-> wl_display@1\.sync\(new id wl_callback@(\d+)\)")
     DONE = re.compile(r"wl_callback@(\d+)\.done\(")
     COMMIT = re.compile(r"^\[\s*(\d+)\.(\d+)\]  -> wl_surface@\d+\.commit\(\)")
-    POPUP_MADE = re.compile(r"get_popup\(new id xdg_popup@\d+")
+    POPUP_MADE = re.compile(r"xdg_surface@(\d+)\.get_popup\(new id xdg_popup@\d+")
     POPUP_GONE = re.compile(r"-> xdg_popup@\d+\.destroy\(\)")
 
     def __init__(self, path):
@@ -561,8 +561,10 @@ class ProtocolLog:
             elif (match := self.COMMIT.search(line)):
                 self.frames += 1
                 self.drawn_at = Monotonic(int(match[1]) * 1000 + int(match[2]))
-            elif self.POPUP_MADE.search(line):
+            elif (match := self.POPUP_MADE.search(line)):
                 self.popups_made += 1
+                # Its wl_surface may carry the number of a toplevel's that has gone.
+                self._toplevel_surfaces.pop(self._surfaces.get(match[1]), None)
             elif self.POPUP_GONE.search(line):
                 self.popups_gone += 1
         return self
