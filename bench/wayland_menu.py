@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """How often the game survives its Game menu used by keyboard under a Wayland compositor: a game
 is started, then Alt+G opens the menu and a letter chooses an entry, over and over, each use
-waiting until the menu's popup has come and gone, until USES uses are done. With --entries break
+waiting until the menu's popup has come and gone, until USES uses are done (--entries shortcuts:
+the same boxes by Ctrl+A, Ctrl+N and Ctrl+S, with no menu). With --entries break
 the entry is Break (two uses a cycle: the game pauses, then goes on); with --entries boxes it is
 About, New and Stop in turn, and each use waits until the box or Info has the keyboard, then
 answers at once, as a player typing in one burst does: Return in Info (which must press OK, not
@@ -11,7 +12,8 @@ uses the game is ended by SIGTERM, which ends it as closing its window does, wit
 build's leak check. Prints the uses, the games that ended on their own (an abort), the leak
 reports, the boxes that never got the keyboard and the links Return opened. Run it as
 
-  taskset -c 0,1 bench/wayland_menu.py GAME --compositor sway|mutter [--entries break|boxes]
+  taskset -c 0,1 bench/wayland_menu.py GAME --compositor sway|mutter
+      [--entries break|boxes|shortcuts]
       [--uses N] [--per-game N]
 
 GAME is best the sanitizer build (build/asan/quenda-stapelo). The popup is seen in the game's own
@@ -21,7 +23,9 @@ when it goes. Needs what the e2e tests need for that compositor (scripts/setup.s
 import argparse
 import os
 import re
+import shutil
 import sys
+import tempfile
 import time
 
 sys.dont_write_bytecode = True
@@ -113,12 +117,17 @@ def UseBreak(e2e, log, game, _use):
     return True
 
 
-def UseBox(e2e, log, game, use):
+def UseShortcut(e2e, log, game, use):
+    """As UseBox, by the entry's shortcut (Ctrl and its letter) from the game window."""
+    return UseBox(e2e, log, game, use, "ctrl+")
+
+
+def UseBox(e2e, log, game, use, modifier=""):
     """Opens the box or Info of this use from the open menu and answers it once it has the
     keyboard; False when it never got the keyboard."""
     letter, title, answer = BOXES[use % len(BOXES)]
     known = set(log.Update().toplevels)
-    e2e.Keys(letter)
+    e2e.Keys(modifier + letter)
     box = Wait(f"the window titled {title}", lambda: next(
         (toplevel for toplevel, name in log.Update().toplevels.items()
          if name == title and toplevel not in known), None), game)
@@ -136,13 +145,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("game")
     parser.add_argument("--compositor", choices=("sway", "mutter"), required=True)
-    parser.add_argument("--entries", choices=("break", "boxes"), default="break")
+    parser.add_argument("--entries", choices=("break", "boxes", "shortcuts"), default="break")
     parser.add_argument("--uses", type=int, default=5000)
     parser.add_argument("--per-game", type=int, default=500)
     args = parser.parse_args()
     e2e = E2e(args.compositor)
+    keep = tempfile.mkdtemp(prefix="wayland-menu-")  # the logs of the games that failed
     handler = MailHandler(e2e.session)
-    use_entry = UseBreak if args.entries == "break" else UseBox
+    use_entry = {"break": UseBreak, "boxes": UseBox, "shortcuts": UseShortcut}[args.entries]
     uses, games, ended, leaks, stuck, deaf = 0, 0, [], [], [], []
     started = time.monotonic()
     try:
@@ -159,9 +169,12 @@ def main():
                 e2e.Keys("ctrl+n")  # Break is there only while a game runs
                 for _ in range(min(args.per_game, args.uses - uses)):
                     before = log.Update().popups_made
-                    e2e.Keys("alt+g")
-                    Wait("the menu to open", lambda: log.Update().popups_made > before, game)
-                    if e2e.popup_takes_the_keyboard:
+                    if args.entries == "shortcuts":
+                        pass  # no menu: the box opens from the game window
+                    else:
+                        e2e.Keys("alt+g")
+                        Wait("the menu to open", lambda: log.Update().popups_made > before, game)
+                    if args.entries != "shortcuts" and e2e.popup_takes_the_keyboard:
                         # As a player sees the menu before typing its letter: mutter dismisses
                         # a popup whose letter came before the popup had the keyboard.
                         Wait("the menu to have the keyboard",
@@ -188,10 +201,13 @@ def main():
             game_leaks, aborts, last = Report(game.log)
             if game_leaks:
                 leaks.append((uses, game_leaks))
+            if on_its_own or status != 0 or aborts or game_leaks:
+                # Kept, since the session's folder goes with it.
+                kept = shutil.copy(game.log, os.path.join(keep, f"game-{games}.txt"))
             if on_its_own or status != 0 or aborts:
                 ended.append((uses, status))
                 print(f"wayland_menu: game {games} at use {uses}: status {status}: "
-                      + " | ".join(aborts[:2] or last), flush=True)
+                      + " | ".join(aborts[:2] or last) + f" (kept: {kept})", flush=True)
     finally:
         e2e.Close()
     seconds = time.monotonic() - started

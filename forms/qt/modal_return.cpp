@@ -28,7 +28,9 @@ ModalReturn::~ModalReturn() {
 int ModalReturn::Exec(const std::function<bool()>& ending) {
   for (;;) {
     const int result = box_->exec();
-    if (!taken_down_ || box_ == nullptr || ending()) return result;
+    // A box answered while it was being taken down keeps its answer (a box's result is 0 until
+    // it is answered).
+    if (!taken_down_ || result != 0 || box_ == nullptr || ending()) return result;
     taken_down_ = false;
   }
 }

@@ -10,10 +10,12 @@
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "forms/qt/font_convert.h"
 #include "forms/qt/hide_after_frame.h"
 #include "forms/qt/lean_style.h"
+#include "forms/qt/life/display.h"
 #include "forms/qt/life/program_exit.h"
 #include "forms/qt/life/signals.h"
 #include "forms/qt/link_url.h"
@@ -37,22 +39,32 @@ QWidget* WindowOf(Form& form) {
   return qt_form != nullptr ? qt_form->Window() : nullptr;
 }
 
-// A Yes/No box that leaves the screen after its last frame (see HideAfterFrame). Every answer,
-// a button, Escape or the title bar's close, comes through done().
+// A Yes/No box that leaves the screen after its last frame (see HideAfterFrame). Qt 6.4 hides a
+// message box at once when a button is clicked or Escape pressed (not through done()), so the wait
+// sits in the hide itself, as the menu's does; the first answer counts.
 class YesNoBox final : public QMessageBox {
  public:
   YesNoBox(const QString& title, const QString& text, QWidget* parent)
       : QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
                     parent) {}
 
-  void done(int result) override {
-    if (answering_) return;  // the first answer counts
-    answering_ = true;
-    HideAfterFrame(this, [this, result] { QMessageBox::done(result); });
+  void setVisible(bool visible) override {
+    if (visible || !isVisible() || !OnWayland()) {
+      QMessageBox::setVisible(visible);
+      return;
+    }
+    if (hiding_) return;  // a second answer while the first one's hide waits
+    hiding_ = true;
+    HideAfterFrame(this, [box = QPointer<YesNoBox>(this), answer = result()] {
+      if (box == nullptr) return;
+      box->hiding_ = false;
+      box->setResult(answer);  // what exec() returns: the first answer, not a later one
+      box->QMessageBox::setVisible(false);
+    });
   }
 
  private:
-  bool answering_ = false;
+  bool hiding_ = false;
 };
 
 }  // namespace
