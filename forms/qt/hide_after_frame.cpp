@@ -63,8 +63,7 @@ class FrameWait final : public QObject {
     hide();
     // A widget shown again (a menu opened again while its hide waited) paints what was held.
     if (widget_painting_held_ && widget_ != nullptr)
-      QCoreApplication::postEvent(widget_, new QEvent(QEvent::UpdateRequest),
-                                  Qt::LowEventPriority);
+      QCoreApplication::postEvent(widget_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
   }
 
   QPointer<QWidget> widget_;
