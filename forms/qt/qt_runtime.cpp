@@ -5,17 +5,17 @@
 #include <memory>
 #include <thread>
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QMessageBox>
-#include <QPointer>
 
 #include "forms/qt/font_convert.h"
 #include "forms/qt/hide_after_frame.h"
 #include "forms/qt/lean_style.h"
-#include "forms/qt/life/display.h"
 #include "forms/qt/life/program_exit.h"
 #include "forms/qt/life/signals.h"
 #include "forms/qt/link_url.h"
@@ -39,32 +39,31 @@ QWidget* WindowOf(Form& form) {
   return qt_form != nullptr ? qt_form->Window() : nullptr;
 }
 
-// A Yes/No box that leaves the screen after its last frame (see HideAfterFrame). Qt 6.4 hides a
-// message box at once when a button is clicked or Escape pressed (not through done()), so the wait
-// sits in the hide itself, as the menu's does; the first answer counts.
+// A Yes/No box that leaves the screen after its last frame (see HideAfterFrame): every answer, a
+// button, Escape, its letter or the title bar's close, comes through done(), which waits before
+// it lets Qt close the box (Qt 6.4 closes a dialog's platform window at once in done()). A button
+// would otherwise answer by a private slot that closes the box without done(). The first answer
+// counts.
 class YesNoBox final : public QMessageBox {
  public:
   YesNoBox(const QString& title, const QString& text, QWidget* parent)
       : QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-                    parent) {}
+                    parent) {
+    auto* buttons = findChild<QDialogButtonBox*>();
+    if (buttons != nullptr && QObject::disconnect(buttons, SIGNAL(clicked(QAbstractButton*)), this,
+                                                  SLOT(_q_buttonClicked(QAbstractButton*))))
+      connect(buttons, &QDialogButtonBox::clicked, this,
+              [this](QAbstractButton* button) { done(standardButton(button)); });
+  }
 
-  void setVisible(bool visible) override {
-    if (visible || !isVisible() || !OnWayland()) {
-      QMessageBox::setVisible(visible);
-      return;
-    }
-    if (hiding_) return;  // a second answer while the first one's hide waits
-    hiding_ = true;
-    HideAfterFrame(this, [box = QPointer<YesNoBox>(this), answer = result()] {
-      if (box == nullptr) return;
-      box->hiding_ = false;
-      box->setResult(answer);  // what exec() returns: the first answer, not a later one
-      box->QMessageBox::setVisible(false);
-    });
+  void done(int result) override {
+    if (answering_) return;  // the first answer counts
+    answering_ = true;
+    HideAfterFrame(this, [this, result] { QMessageBox::done(result); });
   }
 
  private:
-  bool hiding_ = false;
+  bool answering_ = false;
 };
 
 }  // namespace
