@@ -299,6 +299,13 @@ void QtForm::ShowModal() {
   if (dialog == nullptr) throw std::logic_error("only a form without menus can be shown modally");
   if (exit_ != nullptr) exit_->ThrowIfRequested();
   PlaceOnOwner();
+  // It opens with its default button focused, wherever the keyboard was when it last closed (the
+  // desktop's close button closes it from the link too): Enter at once presses OK.
+  for (auto* button : dialog->findChildren<QPushButton*>())
+    if (button->isDefault()) {
+      button->setFocus(Qt::OtherFocusReason);
+      break;
+    }
   ModalReturn returns_with_owner(dialog, owner_window_);
   // Returns when Hide() hides the dialog; Qt's own modal loop copes with the form going away.
   returns_with_owner.Exec([this] { return exit_ != nullptr && exit_->Requested(); });

@@ -104,6 +104,25 @@ TEST_F(DialogTest, ShowModalReturnsOnHideAndTheDialogOpensAgainCentredOnItsOwner
   }
 }
 
+// Closed by the desktop's close button while the link had the keyboard, the dialog must still
+// open next time with OK focused: Enter at once would otherwise open the mail link again.
+TEST_F(DialogTest, DialogClosedFromTheLinkOpensAgainWithOkFocused) {
+  ShowModalWith([this](QDialog& shown) {
+    ASSERT_TRUE(testing::WaitForKeyboard(shown));
+    QTest::keyClick(shown.windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), Link());
+    shown.close();  // the close button: it presses OK, and the game hides the dialog
+  });
+  ASSERT_EQ(ok_clicks_, 1);
+  ShowModalWith([this](QDialog& shown) {
+    // The window's own focus: opened again, the offscreen platform does not make it active.
+    EXPECT_EQ(shown.focusWidget(), Ok()) << "the dialog opened again on the link";
+    QTest::keyClick(shown.windowHandle(), Qt::Key_Return);
+  });
+  EXPECT_EQ(ok_clicks_, 2);
+  EXPECT_EQ(link_clicks_, 0);
+}
+
 TEST_F(DialogTest, TabReachesTheLinkWhereEnterAndSpaceClickItAndTheDialogStays) {
   ShowModalWith([this](QDialog& shown) {
     ASSERT_TRUE(testing::WaitForKeyboard(shown));
