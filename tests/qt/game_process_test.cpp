@@ -270,6 +270,29 @@ TEST(HangingStartAlone, ADisplayThatNeverAnswersIsOneLineAndStatusOne) {
                     "\": it does not answer");
 }
 
+// On GNOME's Wayland session the game opens on XWayland first; an X display that takes the
+// connection and never answers is left after a short probe for the Wayland display, here one that
+// is not there, whose one line it then is, not the X display's.
+TEST(HangingStartAlone, OnGnomesPathASilentXDisplayLeavesTheStartToWayland) {
+  SilentXServer server;
+  ASSERT_FALSE(server.Display().empty()) << "no free abstract X socket name";
+  TempDir dir;
+  std::vector<std::string> environment = BaseEnvironment(dir);
+  for (const char* variable : {"XDG_CURRENT_DESKTOP=GNOME", "XDG_SESSION_TYPE=wayland",
+                               "WAYLAND_DISPLAY=wayland-quenda-none"})
+    environment.emplace_back(variable);
+  environment.push_back("DISPLAY=" + server.Display());
+  Game game(environment);
+  ASSERT_TRUE(server.WaitForClient()) << "the game never asked the X display";
+  const Ended ended = game.WaitForEnd();
+  EXPECT_EQ(ended.status, 1);
+  const std::vector<std::string> lines = Lines(ended.stderr_text);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("wayland-quenda-none"), std::string::npos) << ended.stderr_text;
+  EXPECT_EQ(ended.stderr_text.find(server.Display()), std::string::npos)
+      << "the start waited for the silent X display: " << ended.stderr_text;
+}
+
 TEST(StartLimits, TooFewDescriptorsIsOneLineAndStatusOne) {
   TempDir dir;
   std::vector<std::string> environment = BaseEnvironment(dir);

@@ -21,6 +21,7 @@
 #include "forms/qt/life/platform_choice.h"
 #include "forms/qt/life/room_to_start.h"
 #include "forms/qt/life/signals.h"
+#include "forms/qt/life/x_display_probe.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -169,7 +170,12 @@ std::unique_ptr<QApplication> Start::OpenDisplay(int& argc, char* argv[]) {
   // Which platform Qt starts on is decided here and nowhere else: what the user named with
   // -platform or QT_QPA_PLATFORM is kept. A default platform goes into the arguments, after the
   // program's name.
-  const std::vector<std::string> added = PlatformArguments(environment, arguments_);
+  std::vector<std::string> added = PlatformArguments(environment, arguments_);
+  // On GNOME's path XWayland comes first; an X display that took the connection and never answers
+  // would hold the start until its bound, where Wayland is there to open on.
+  if (added.size() == 2 && added[1] == "xcb;wayland" &&
+      XDisplaySilent(environment.display, kXDisplayAnswerBoundMs))
+    added[1] = "wayland";
   arguments_.insert(arguments_.begin() + 1, added.begin(), added.end());
   for (std::string& argument : arguments_) qt_argv_.push_back(argument.data());
   qt_argv_.push_back(nullptr);

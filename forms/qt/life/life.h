@@ -6,7 +6,8 @@
 //
 // The files of this folder are two groups:
 // - the start and the way out, which main() calls: this file, and what only life.cpp uses,
-//   room_to_start.h, platform_choice.h, compositor_frame.h, environment_loan.h;
+//   room_to_start.h, platform_choice.h, x_display_probe.h, compositor_frame.h,
+//   environment_loan.h;
 // - the program's life while the game runs, which the forms adapter uses: display.h (Wayland or
 //   X11, and the game's own words with the X server), program_exit.h (the close requests that
 //   end a running game), signals.h (the signals' own handler, which the start installs too).
