@@ -9,12 +9,16 @@ box and the game goes on, Return presses Info's OK.
   a window urgent when its client asks to activate it, so the game shows the box again as a new
   window, which sway focuses. Seen in sway's tree: the focused window is the box, it is visible,
   and it lies above the game window.
+- KWin (Wayland): the box minimised, as by its title bar's button (KWin puts one on every box;
+  its caption there is the title and more).
+  The game brings it back at once with the keyboard; the time it was away is printed. Seen in
+  the game's own Wayland traffic: the box has the keyboard (KWin keeps it above its parent).
 - X11 under openbox: a click on the game window, and the box minimised by its title bar's
   button (openbox iconifies the game window with it) and then the game window picked again, as
   from a task list: both come back, the box in front. Seen in X: the box has the input focus,
   it is viewable, and it lies above the game window in the window manager's stacking list.
 
-  modal_front_e2e_test.py GAME [--desktop sway|openbox] [--artifacts DIR]
+  modal_front_e2e_test.py GAME [--desktop sway|openbox|kwin] [--artifacts DIR]
 """
 import argparse
 import json
@@ -22,15 +26,17 @@ import os
 import re
 import subprocess
 import sys
+import time
 
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from support import children, steps, tools  # noqa: E402
+from support import children, kwin, steps, tools  # noqa: E402
 from support.player import (BOX_TIMEOUT_S, INFO_TITLE, POLL_TIMEOUT_S, Player,  # noqa: E402
                             WINDOW_TITLE)
 from support.steps import StepFailed  # noqa: E402
 from support.waiting import WaitUntil  # noqa: E402
 from support.wayland import SwaySession  # noqa: E402
+from support.wayland_player import BlindPlayer  # noqa: E402
 from support.xorg import X11Session  # noqa: E402
 
 NEW_GAME_TITLE = "^New Game$"
@@ -123,6 +129,40 @@ class Openbox:
                  self.MinimiseThenPickTheGameWindow)]
 
 
+class KWin:
+    """KWin, headless: the windows as the game's Wayland traffic has them, and a minimise."""
+    session_kind = kwin.KWinSession
+    player_kind = BlindPlayer
+    MINIMISE_SCRIPT = """\
+for (const window of workspace.clientList()) {
+  if (window.caption.startsWith(%s)) window.minimized = true;
+}
+"""
+
+    def __init__(self, session):
+        self.session = session
+
+    def Windows(self):
+        """Every toplevel: title -> (id, focused, shown, place); a transient above its owner."""
+        protocol = self.session.Protocol()
+        return {title: (toplevel, protocol.focus == toplevel, True,
+                        0 if re.fullmatch(WINDOW_TITLE, title) else 1)
+                for toplevel, title in protocol.toplevels.items()}
+
+    def Minimise(self, test, box):
+        self.session.RunScript(self.MINIMISE_SCRIPT % kwin.JsString(self.session.Title(box)))
+        started = time.monotonic()
+        WaitUntil("KWin to minimise the box (it loses the keyboard)",
+                  lambda: self.session.Protocol().focus != box, BOX_TIMEOUT_S, 0.005)
+        WaitUntil("the box back with the keyboard",
+                  lambda: self.session.Protocol().focus == box, BOX_TIMEOUT_S, 0.005)
+        print(f"modal-front-e2e: the minimised box had the keyboard back after "
+              f"{1000 * (time.monotonic() - started):.0f} ms", flush=True)
+
+    def Strandings(self):
+        return [("the box minimised", self.Minimise)]
+
+
 def ClickOnTheGameWindow(test, box):
     """A click on a corner of the game window that the box does not cover."""
     left, top, width, height = test.Rect(test.player.window)
@@ -139,7 +179,7 @@ class Test:
     def __init__(self, desktop, game):
         self.desktop = desktop
         self.session = desktop.session
-        self.player = Player(desktop.session)
+        self.player = getattr(desktop, "player_kind", Player)(desktop.session)
         self.game = game
 
     def Windows(self):
@@ -192,7 +232,7 @@ class Test:
         return found
 
 
-DESKTOPS = {"sway": Sway, "openbox": Openbox}
+DESKTOPS = {"sway": Sway, "openbox": Openbox, "kwin": KWin}
 
 
 def main():
@@ -201,7 +241,8 @@ def main():
     args, status = steps.Prepare(
         "modal-front-e2e", parser,
         lambda args: DESKTOPS[args.desktop].session_kind.TOOLS
-        + (("openbox", "xprop", "xwininfo") if args.desktop == "openbox" else ()))
+        + (("openbox", "xprop", "xwininfo") if args.desktop == "openbox" else ()),
+        lambda args: DESKTOPS[args.desktop].session_kind.MODULES)
     if args is None:
         return status
     kind = DESKTOPS[args.desktop]
