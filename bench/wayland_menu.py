@@ -12,7 +12,7 @@ uses the game is ended by SIGTERM, which ends it as closing its window does, wit
 build's leak check. Prints the uses, the games that ended on their own (an abort), the leak
 reports, the boxes that never got the keyboard and the links Return opened. Run it as
 
-  taskset -c 0,1 bench/wayland_menu.py GAME --compositor sway|mutter
+  taskset -c 0,1 bench/wayland_menu.py GAME --compositor sway|mutter|kwin
       [--entries break|boxes|shortcuts]
       [--uses N] [--per-game N]
 
@@ -30,7 +30,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from support import player, wayland  # noqa: E402
+from support import kwin, player, wayland  # noqa: E402
 from support.session import WAYLAND_TRAFFIC  # noqa: E402
 from support.steps import StepFailed  # noqa: E402
 from support.waiting import WaitUntil  # noqa: E402
@@ -53,7 +53,8 @@ class E2e:
     typed into it."""
 
     def __init__(self, compositor):
-        kind = {"sway": wayland.SwaySession, "mutter": wayland.MutterSession}[compositor]
+        kind = {"sway": wayland.SwaySession, "mutter": wayland.MutterSession,
+                "kwin": kwin.KWinSession}[compositor]
         missing = kind.Missing()
         if missing:
             raise SystemExit(f"wayland_menu: {missing}")
@@ -144,7 +145,7 @@ def UseBox(e2e, log, game, use, modifier=""):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("game")
-    parser.add_argument("--compositor", choices=("sway", "mutter"), required=True)
+    parser.add_argument("--compositor", choices=("sway", "mutter", "kwin"), required=True)
     parser.add_argument("--entries", choices=("break", "boxes", "shortcuts"), default="break")
     parser.add_argument("--uses", type=int, default=5000)
     parser.add_argument("--per-game", type=int, default=500)
