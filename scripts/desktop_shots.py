@@ -9,7 +9,9 @@
   scripts/desktop_shots.py GAME [DIR] [--desktops kde,gnome]     (DIR: docs)
 
 Run it with the system's Python (/usr/bin/python3), which has the D-Bus bindings KWin's shots and
-mutter's screen cast need; scripts/setup.sh --test installs KWin, mutter and PipeWire.
+mutter's screen cast need; scripts/setup.sh --test installs KWin, mutter and PipeWire. GAME is best
+the installed package's (/usr/games/quenda-stapelo, from scripts/package.sh and dpkg -i): Breeze
+puts the application's icon in the title bar only where it finds the desktop file and the icon.
 """
 import argparse
 import os
