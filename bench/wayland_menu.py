@@ -112,6 +112,18 @@ class MailHandler:
             return 0
 
 
+def OpenTheMenu(e2e, log, game):
+    """Alt+G, and a wait until the popup has come; under mutter, until it has the keyboard, as a
+    player sees the menu before typing its letter: mutter dismisses a popup whose letter came
+    before the popup had the keyboard."""
+    before = log.Update().popups_made
+    e2e.Keys("alt+g")
+    Wait("the menu to open", lambda: log.Update().popups_made > before, game)
+    if e2e.popup_takes_the_keyboard:
+        Wait("the menu to have the keyboard",
+             lambda: log.Update().focused and log.focus is None, game)
+
+
 def UseBreak(e2e, log, game, _use):
     e2e.Keys("b")
     Wait("the menu to go", lambda: log.Update().popups_gone >= log.popups_made, game)
@@ -169,17 +181,8 @@ def main():
                 window = log.focus
                 e2e.Keys("ctrl+n")  # Break is there only while a game runs
                 for _ in range(min(args.per_game, args.uses - uses)):
-                    before = log.Update().popups_made
-                    if args.entries == "shortcuts":
-                        pass  # no menu: the box opens from the game window
-                    else:
-                        e2e.Keys("alt+g")
-                        Wait("the menu to open", lambda: log.Update().popups_made > before, game)
-                    if args.entries != "shortcuts" and e2e.popup_takes_the_keyboard:
-                        # As a player sees the menu before typing its letter: mutter dismisses
-                        # a popup whose letter came before the popup had the keyboard.
-                        Wait("the menu to have the keyboard",
-                             lambda: log.Update().focused and log.focus is None, game)
+                    if args.entries != "shortcuts":  # a shortcut opens its box with no menu
+                        OpenTheMenu(e2e, log, game)
                     if not use_entry(e2e, log, game, uses):
                         uses += 1
                         deaf.append(uses)

@@ -80,4 +80,5 @@ void ModalReturn::TakeDown() {
   taken_down_ = true;
   box_->hide();
 }
+
 }  // namespace forms::qt

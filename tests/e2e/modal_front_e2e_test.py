@@ -64,6 +64,9 @@ class Sway:
         Walk(json.loads(self.session.Msg("-t", "get_tree")))
         return found
 
+    def Rect(self, window):
+        return self.session.Rect(window)
+
     def Click(self, x, y):
         for command in (f"seat seat0 cursor set {x} {y}", "seat seat0 cursor press button1",
                         "seat seat0 cursor release button1"):
@@ -110,6 +113,12 @@ class Openbox:
                                                          check=False)
             found[name] = (str(window), window == focus, viewable, place)
         return found
+
+    def Rect(self, window):
+        """xwininfo's absolute corner: xdotool's geometry is off by the frame under openbox."""
+        info = self.session._Run("xwininfo", "-id", str(window))
+        return tuple(int(re.search(rf"{key}:\s*(-?\d+)", info)[1]) for key in
+                     ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
     def Click(self, x, y):
         self.session._Run("xdotool", "mousemove", str(x), str(y), "click", "1")
@@ -165,8 +174,8 @@ for (const window of workspace.clientList()) {
 
 def ClickOnTheGameWindow(test, box):
     """A click on a corner of the game window that the box does not cover."""
-    left, top, width, height = test.Rect(test.player.window)
-    b_left, b_top, b_width, b_height = test.Rect(box)
+    left, top, width, height = test.desktop.Rect(test.player.window)
+    b_left, b_top, b_width, b_height = test.desktop.Rect(box)
     for x, y in ((left + 4, top + height - 4), (left + width - 4, top + height - 4),
                  (left + 4, top + 4), (left + width - 4, top + 4)):
         if not (b_left <= x < b_left + b_width and b_top <= y < b_top + b_height):
@@ -184,14 +193,6 @@ class Test:
 
     def Windows(self):
         return self.desktop.Windows()
-
-    def Rect(self, window):
-        if isinstance(self.session, SwaySession):
-            return self.session.Rect(window)
-        # xwininfo's absolute corner: xdotool's geometry is off by the frame under openbox.
-        info = self.session._Run("xwininfo", "-id", str(window))
-        return tuple(int(re.search(rf"{key}:\s*(-?\d+)", info)[1]) for key in
-                     ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
     def InFront(self, title):
         """The box's id once it is focused, shown and above the game window, else None."""
