@@ -10,13 +10,17 @@ answers at once, as a player typing in one burst does: Return in Info (which mus
 open the mail link beside it) and Escape in the boxes (No: the game goes on). Every PER_GAME
 uses the game is ended by SIGTERM, which ends it as closing its window does, with a sanitizer
 build's leak check. Prints the uses, the games that ended on their own (an abort), the leak
-reports, the boxes that never got the keyboard and the links Return opened. Run it as
+reports, the boxes that never got the keyboard and the links Return opened, and ends with
+status 1 if any of them is not 0 (77 without the compositor's tools). Run it as
 
   taskset -c 0,1 bench/wayland_menu.py GAME --compositor sway|mutter|kwin
       [--entries break|boxes|shortcuts]
       [--uses N] [--per-game N]
 
-GAME is best the sanitizer build (build/asan/quenda-stapelo). The popup is seen in the game's own
+GAME is best the sanitizer build (build/asan/app/quenda-stapelo); with
+ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 its allocations are slow enough that a race
+in the take-down of a window shows within a few hundred uses (the asan suite runs 500 uses of
+Break under mutter so). The popup is seen in the game's own
 Wayland traffic (WAYLAND_DEBUG=client): xdg_surface.get_popup when it opens, xdg_popup.destroy
 when it goes. Needs what the e2e tests need for that compositor (scripts/setup.sh --test).
 """
@@ -45,6 +49,8 @@ KEYBOARD_S = 3
 BOXES = (("a", "Info", "Return"), ("n", "New Game", "Escape"), ("s", "Stop Game", "Escape"))
 LEAK = re.compile(r"^(Direct|Indirect) leak of (\d+) byte")
 ABORT = re.compile(r"Assertion|AddressSanitizer|runtime error|Aborted")
+# The status without the compositor's tools, which the test suite takes for a skip.
+SKIPPED = 77
 
 
 class E2e:
@@ -57,7 +63,8 @@ class E2e:
                 "kwin": kwin.KWinSession}[compositor]
         missing = kind.Missing()
         if missing:
-            raise SystemExit(f"wayland_menu: {missing}")
+            print(f"wayland_menu: {missing}", file=sys.stderr)
+            sys.exit(SKIPPED)
         self.session = kind()
         self.session.Start()
         # mutter hands the keyboard to a menu's popup; sway keeps it with the window.
@@ -214,6 +221,8 @@ def main():
                       + " | ".join(aborts[:2] or last) + f" (kept: {kept})", flush=True)
     finally:
         e2e.Close()
+        if not os.listdir(keep):
+            os.rmdir(keep)
     seconds = time.monotonic() - started
     print(f"{args.compositor}: {uses} menu uses in {games} games, {seconds:.0f} s; "
           f"{len(ended)} games aborted or ended with a status other than 0, "

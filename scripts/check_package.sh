@@ -58,6 +58,12 @@ step "depends on a face with Arial's metrics"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ "$depends" == *"fonts-liberation2 | fonts-liberation | fonts-croscore"* ]] ||
   fail "the package does not depend on the Liberation fonts: $depends"
+# The game reaches Qt's Wayland connection through Qt's private native interface, which holds for
+# the Qt it was built with alone.
+step "depends on the Qt it was built with"
+qt=$(dpkg-query -W -f '${Version}' qt6-base-dev | sed 's/[+~-].*//')
+[[ "$depends" == *"qt6-base-abi (= $qt)"* ]] ||
+  fail "the package does not depend on qt6-base-abi (= $qt): $depends"
 
 step "desktop-file-validate"
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" ||

@@ -8,20 +8,20 @@
 # Safe to run again: with everything present it only checks, quietly.
 set -euo pipefail
 
-# Building and playing: the compiler, CMake, Qt, the Wayland client header (the game asks a
+# Building and playing: the compiler, CMake, Qt (with its private headers, for the native
+# interface that hands out its Wayland connection), the Wayland client header (the game asks a
 # compositor whether it draws window frames), the fonts and Qt's Wayland plugin.
 play_packages=(
   g++ cmake make
-  qt6-base-dev libxcb1-dev libwayland-dev fonts-dejavu-core fonts-liberation2
+  qt6-base-dev qt6-base-private-dev libxcb1-dev libwayland-dev fonts-dejavu-core fonts-liberation2
   qt6-wayland
 )
 # The tests, the benchmarks and the package: test frameworks, display servers and their tools,
 # the accessibility bus, the packaging and validation tools, the C++ formatter and the Python
-# checkers; openbox is the X11 window manager a box is tried under; sway, mutter and KWin are the
-# Wayland
-# compositors the end-to-end tests run the game under, mutter also with its Xwayland (GNOME's
-# session) and its screen read through PipeWire and GStreamer; perf times the steps of the start
-# (bench/trace_wayland_start.py).
+# checkers; openbox is the X11 window manager a box is tried under; sway, mutter and KWin are
+# the Wayland compositors the end-to-end tests run the game under, mutter also with its Xwayland
+# (GNOME's session) and its screen read through PipeWire and GStreamer; perf times the steps of
+# the start (bench/trace_wayland_start.py).
 test_packages=(
   pkg-config clang-format pyflakes3 pycodestyle
   libgtest-dev libgmock-dev libbenchmark-dev

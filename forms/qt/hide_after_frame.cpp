@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "forms/qt/life/display.h"
+#include "forms/qt/wayland_read_hold.h"
 
 namespace forms::qt {
 namespace {
@@ -60,7 +61,7 @@ class FrameWait final : public QObject {
     if (widget_ != nullptr) widget_->removeEventFilter(this);
     const std::function<void()> hide = std::exchange(hide_, nullptr);
     deleteLater();
-    hide();
+    TakeDownUnread(hide);
     // A widget shown again (a menu opened again while its hide waited) paints what was held.
     if (widget_painting_held_ && widget_ != nullptr)
       QCoreApplication::postEvent(widget_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);

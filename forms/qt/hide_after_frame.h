@@ -5,8 +5,9 @@
 // answer arrives aborts the program inside libwayland ("wl_proxy_unref: Assertion"), a few times in
 // a thousand boxes answered on a loaded machine. An update request reaches the window only after
 // the answer to its last frame has been taken, so the hide waits for one, and then for the event
-// thread to let go of the window. Elsewhere, and for a window that is not on the screen, the hide
-// comes at once.
+// thread to let go of the window; the hide itself runs with the connection unread
+// (wayland_read_hold.h). Elsewhere, and for a window that is not on the screen, the hide comes at
+// once.
 #pragma once
 
 #include <functional>
