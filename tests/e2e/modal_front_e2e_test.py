@@ -9,10 +9,11 @@ box and the game goes on, Return presses Info's OK.
   a window urgent when its client asks to activate it, so the game shows the box again as a new
   window, which sway focuses. Seen in sway's tree: the focused window is the box, it is visible,
   and it lies above the game window.
-- KWin (Wayland): the box minimised, as by its title bar's button (KWin puts one on every box;
-  its caption there is the title and more).
-  The game brings it back at once with the keyboard; the time it was away is printed. Seen in
-  the game's own Wayland traffic: the box has the keyboard (KWin keeps it above its parent).
+- KWin (Wayland): the box dragged aside and a click on the game window, and the box minimised,
+  as by its title bar's button (KWin puts one on every box; its caption there is the title and
+  more). KWin 5.27 knows no modal Wayland window, so it hands the keyboard to the game window;
+  the game brings the box back at once with the keyboard; the time it was away is printed. Seen
+  in the game's own Wayland traffic: the box has the keyboard (KWin keeps it above its parent).
 - X11 under openbox: a click on the game window, and the box minimised by its title bar's
   button (openbox iconifies the game window with it) and then the game window picked again, as
   from a task list: both come back, the box in front. Seen in X: the box has the input focus,
@@ -139,7 +140,8 @@ class Openbox:
 
 
 class KWin:
-    """KWin, headless: the windows as the game's Wayland traffic has them, and a minimise."""
+    """KWin, headless: the windows as the game's Wayland traffic has them, a click and a
+    minimise."""
     session_kind = kwin.KWinSession
     player_kind = BlindPlayer
     MINIMISE_SCRIPT = """\
@@ -147,6 +149,25 @@ for (const window of workspace.clientList()) {
   if (window.caption.startsWith(%s)) window.minimized = true;
 }
 """
+    # The game window's frame to a place of the screen the test knows, the box (which KWin puts
+    # over its middle) well clear of it, as a player drags it aside; then the game window
+    # activated, as a task bar does, which shows in the game's traffic that the script has run.
+    PLACE_SCRIPT = """\
+let game = null;
+for (const window of workspace.clientList()) {
+  const frame = window.frameGeometry;
+  if (window.caption.startsWith(%s)) {
+    window.frameGeometry = {x: %d, y: %d, width: frame.width, height: frame.height};
+    game = window;
+  } else if (window.caption.startsWith(%s)) {
+    window.frameGeometry = {x: %d, y: %d, width: frame.width, height: frame.height};
+  }
+}
+if (game) workspace.activeClient = game;
+"""
+    GAME_AT, BOX_AT = (40, 40), (600, 300)
+    # Inside the game window's frame, however tall its title bar: the window is 234 x 195.
+    CLICK_AT = (GAME_AT[0] + 100, GAME_AT[1] + 120)
 
     def __init__(self, session):
         self.session = session
@@ -168,8 +189,31 @@ for (const window of workspace.clientList()) {
         print(f"modal-front-e2e: the minimised box had the keyboard back after "
               f"{1000 * (time.monotonic() - started):.0f} ms", flush=True)
 
+    def ClickOnTheGameWindow(self, test, box):
+        window = test.player.window
+        self.GameWindowActivatedThenTheBoxBack(
+            "KWin's script to move the box aside and activate the game window", window, box,
+            lambda: self.session.RunScript(self.PLACE_SCRIPT % (
+                kwin.JsString(self.session.Title(window)), *self.GAME_AT,
+                kwin.JsString(self.session.Title(box)), *self.BOX_AT)))
+        self.GameWindowActivatedThenTheBoxBack(
+            "KWin to give the game window the keyboard on the click", window, box,
+            lambda: self.session.Click(*self.CLICK_AT))
+
+    def GameWindowActivatedThenTheBoxBack(self, what, window, box, act):
+        enters = self.session.Protocol().enters.get(window, 0)
+        started = time.monotonic()
+        act()
+        WaitUntil(what, lambda: self.session.Protocol().enters.get(window, 0) > enters,
+                  BOX_TIMEOUT_S, 0.005)
+        WaitUntil("the box back with the keyboard",
+                  lambda: self.session.Protocol().focus == box, BOX_TIMEOUT_S, 0.005)
+        print(f"modal-front-e2e: {what}: the box had the keyboard back after "
+              f"{1000 * (time.monotonic() - started):.0f} ms", flush=True)
+
     def Strandings(self):
-        return [("the box minimised", self.Minimise)]
+        return [("the box dragged aside and a click on the game window",
+                 self.ClickOnTheGameWindow), ("the box minimised", self.Minimise)]
 
 
 def ClickOnTheGameWindow(test, box):

@@ -9,8 +9,8 @@ permitted"); a plain copy in the session's folder runs everywhere, so that copy 
 
 What a test does to it, each through KWin's own interfaces, allowed by its variables for that
 (KWIN_WAYLAND_NO_PERMISSION_CHECKS, KWIN_SCREENSHOT_NO_PERMISSION_CHECKS):
-  keys         the org_kde_kwin_fake_input Wayland protocol, spoken by FakeInput below (no Python
-               binding of Wayland is packaged, and four requests need none)
+  keys, clicks the org_kde_kwin_fake_input Wayland protocol, spoken by FakeInput below (no Python
+               binding of Wayland is packaged, and a few requests need none)
   close        a script through org.kde.kwin.Scripting that calls closeWindow() on the window
                with the caption, as the title bar's close button does
   shots        org.kde.KWin.ScreenShot2: the whole workspace, or the active window's client area
@@ -50,11 +50,14 @@ for offset, digit in enumerate("1234567890"):
 
 
 class FakeInput:
-    """A Wayland client that speaks just enough of the wire protocol to type: the registry,
-    org_kde_kwin_fake_input (authenticate, keyboard_key) and wl_display.sync, which tells that
-    KWin has handled every request before it."""
+    """A Wayland client that speaks just enough of the wire protocol to type and click: the
+    registry, org_kde_kwin_fake_input (authenticate, button, pointer_motion_absolute,
+    keyboard_key) and wl_display.sync, which tells that KWin has handled every request before
+    it."""
     DISPLAY_ID, REGISTRY_ID = 1, 2
-    KEYBOARD_KEY = 10  # org_kde_kwin_fake_input's request number (version 4)
+    # org_kde_kwin_fake_input's request numbers (version 4).
+    BUTTON, POINTER_MOTION_ABSOLUTE, KEYBOARD_KEY = 2, 9, 10
+    LEFT_BUTTON = 0x110  # BTN_LEFT
 
     def __init__(self, path):
         self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -107,6 +110,15 @@ class FakeInput:
         self._Send(self.fake_input, self.KEYBOARD_KEY, struct.pack("<II", code, int(pressed)))
         self._Sync()
 
+    def Click(self, x, y):
+        """The left button pressed and let go at (x, y) of the screen."""
+        self._Send(self.fake_input, self.POINTER_MOTION_ABSOLUTE,
+                   struct.pack("<ii", round(x * 256), round(y * 256)))  # wl_fixed
+        self._Sync()
+        for pressed in (1, 0):
+            self._Send(self.fake_input, self.BUTTON, struct.pack("<II", self.LEFT_BUTTON, pressed))
+            self._Sync()
+
     def Close(self):
         self.socket.close()
 
@@ -146,7 +158,7 @@ class KWinSession(TracedSession):
     def __init__(self, artifacts=None):
         super().__init__(artifacts)
         self.connection = None
-        self.keyboard = None
+        self.fake_input_client = None
         self._scripts = 0
 
     def Start(self):
@@ -171,7 +183,7 @@ class KWinSession(TracedSession):
                   and os.path.exists(socket_path), SERVER_START_S, 0.05,
                   lambda: self._CheckRunning(kwin, "kwin"))
         self.display = KWIN_DISPLAY
-        self.keyboard = FakeInput(socket_path)
+        self.fake_input_client = FakeInput(socket_path)
         return self.display
 
     def Focus(self, window):
@@ -198,10 +210,13 @@ class KWinSession(TracedSession):
         for key in keys:
             codes = [KEY_CODES[part] for part in key.split("+")]
             for code in codes:
-                self.keyboard.Key(code, True)
+                self.fake_input_client.Key(code, True)
             for code in reversed(codes):
-                self.keyboard.Key(code, False)
+                self.fake_input_client.Key(code, False)
             time.sleep(delay_ms / 1000)  # the pace of a typist, as xdotool's --delay
+
+    def Click(self, x, y):
+        self.fake_input_client.Click(x, y)
 
     def RunScript(self, source):
         """Loads a KWin script through org.kde.kwin.Scripting and starts it. KWin runs it on a
@@ -274,9 +289,9 @@ class KWinSession(TracedSession):
             return None
 
     def CloseDisplay(self):
-        if self.keyboard is not None:
-            self.keyboard.Close()
-            self.keyboard = None
+        if self.fake_input_client is not None:
+            self.fake_input_client.Close()
+            self.fake_input_client = None
         if self.connection is not None:
             self.connection.close()
             self.connection = None

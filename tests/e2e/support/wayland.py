@@ -482,7 +482,8 @@ class MutterSession(TracedSession):
 class ProtocolLog:
     """A game's toplevels and more, read from its WAYLAND_DEBUG=client output: a toplevel is
     made by xdg_surface.get_toplevel, titled by set_title and gone with destroy (Qt destroys it
-    when it hides the window); the keyboard is the game's between enter and leave; closes counts
+    when it hides the window); the keyboard is the game's between enter and leave, and enters
+    counts each toplevel's enters, so that one as brief as a poll's pause is seen; closes counts
     the close requests each toplevel got and closed_at when it got the latest (on the
     time.monotonic() clock), keys the key presses, frames the surface commits and drawn_at when
     the latest went; popups_made and popups_gone count the popups (a menu's) made by
@@ -509,6 +510,7 @@ class ProtocolLog:
         self.toplevels = {}  # "xdg_toplevel@N": title, in the order made
         self.focused = False
         self.focus = None  # the toplevel with the keyboard
+        self.enters = {}  # toplevel: the keyboard's enters so far
         # Qt 6.4 makes a window active only once the compositor has answered the sync it sends
         # on the keyboard's enter; a shortcut typed before that finds no active window and is
         # dropped, so a player types nothing before it.
@@ -543,6 +545,7 @@ class ProtocolLog:
             elif (match := self.ENTER.search(line)):
                 self.focused = True
                 self.focus = self._toplevel_surfaces.get(match[1])
+                self.enters[self.focus] = self.enters.get(self.focus, 0) + 1
                 self.active, self._enter_sync = False, None
             elif self.focused and self._enter_sync is None and (match := self.SYNC.search(line)):
                 self._enter_sync = match[1]
