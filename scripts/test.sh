@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sets up, checks the format of the C++ and the Python, builds and runs every test: once in a normal debug
+# Sets up, checks the format of the C++ and the Python and that every picture in docs/ has the
+# command that makes it again, builds and runs every test: once in a normal debug
 # build, once under the address and undefined-behaviour sanitizers, then the browser build: its
 # unit tests under node (and the same game as the debug build's, event for event), and its page
 # in Chromium and Firefox. The release build is compiled too, so the benchmarks keep building,
@@ -30,6 +31,8 @@ else
   find . -path ./build -prune -o -path '*/node_modules' -prune -o -name '*.py' -print0 |
     xargs -0 pyflakes3
 fi
+echo "== docs =="
+python3 scripts/check_docs_pictures.py
 for preset in debug asan web-unit web; do
   echo "== $preset =="
   cmake --preset "$preset" >/dev/null
