@@ -14,12 +14,16 @@ box and the game goes on, Return presses Info's OK.
   more). KWin 5.27 knows no modal Wayland window, so it hands the keyboard to the game window;
   the game brings the box back at once with the keyboard; the time it was away is printed. Seen
   in the game's own Wayland traffic: the box has the keyboard (KWin keeps it above its parent).
+- mutter on its own (Wayland, no Xwayland): the box moved aside by mutter's own key (Alt+F7 and
+  the arrows, as a player moves a window without the mouse) and a click on the game window,
+  where mutter gives the game window the keyboard; the game brings the box back. Seen in the
+  game's Wayland traffic; the windows' places come from mutter's screen cast.
 - X11 under openbox: a click on the game window, and the box minimised by its title bar's
   button (openbox iconifies the game window with it) and then the game window picked again, as
   from a task list: both come back, the box in front. Seen in X: the box has the input focus,
   it is viewable, and it lies above the game window in the window manager's stacking list.
 
-  modal_front_e2e_test.py GAME [--desktop sway|openbox|kwin] [--artifacts DIR]
+  modal_front_e2e_test.py GAME [--desktop sway|openbox|kwin|mutter] [--artifacts DIR]
 """
 import argparse
 import json
@@ -36,11 +40,13 @@ from support.player import (BOX_TIMEOUT_S, INFO_TITLE, POLL_TIMEOUT_S, Player,  
                             WINDOW_TITLE)
 from support.steps import StepFailed  # noqa: E402
 from support.waiting import WaitUntil  # noqa: E402
+from support.mutter_screen import MutterScreenSession  # noqa: E402
 from support.wayland import SwaySession  # noqa: E402
 from support.wayland_player import BlindPlayer  # noqa: E402
 from support.xorg import X11Session  # noqa: E402
 
 NEW_GAME_TITLE = "^New Game$"
+LIGHT = 150  # a pixel with every channel above this is a window's, not mutter's background
 # What opens each, and the key that answers it once it is back.
 OPENERS = {NEW_GAME_TITLE: ("ctrl+n", "Escape"), INFO_TITLE: ("ctrl+a", "Return")}
 
@@ -173,11 +179,7 @@ if (game) workspace.activeClient = game;
         self.session = session
 
     def Windows(self):
-        """Every toplevel: title -> (id, focused, shown, place); a transient above its owner."""
-        protocol = self.session.Protocol()
-        return {title: (toplevel, protocol.focus == toplevel, True,
-                        0 if re.fullmatch(WINDOW_TITLE, title) else 1)
-                for toplevel, title in protocol.toplevels.items()}
+        return TracedWindows(self.session)
 
     def Minimise(self, test, box):
         self.session.RunScript(self.MINIMISE_SCRIPT % kwin.JsString(self.session.Title(box)))
@@ -191,29 +193,102 @@ if (game) workspace.activeClient = game;
 
     def ClickOnTheGameWindow(self, test, box):
         window = test.player.window
-        self.GameWindowActivatedThenTheBoxBack(
-            "KWin's script to move the box aside and activate the game window", window, box,
-            lambda: self.session.RunScript(self.PLACE_SCRIPT % (
+        GameWindowActivatedThenTheBoxBack(
+            self.session, "KWin's script to move the box aside and activate the game window",
+            window, box, lambda: self.session.RunScript(self.PLACE_SCRIPT % (
                 kwin.JsString(self.session.Title(window)), *self.GAME_AT,
                 kwin.JsString(self.session.Title(box)), *self.BOX_AT)))
-        self.GameWindowActivatedThenTheBoxBack(
-            "KWin to give the game window the keyboard on the click", window, box,
+        GameWindowActivatedThenTheBoxBack(
+            self.session, "KWin to give the game window the keyboard on the click", window, box,
             lambda: self.session.Click(*self.CLICK_AT))
-
-    def GameWindowActivatedThenTheBoxBack(self, what, window, box, act):
-        enters = self.session.Protocol().enters.get(window, 0)
-        started = time.monotonic()
-        act()
-        WaitUntil(what, lambda: self.session.Protocol().enters.get(window, 0) > enters,
-                  BOX_TIMEOUT_S, 0.005)
-        WaitUntil("the box back with the keyboard",
-                  lambda: self.session.Protocol().focus == box, BOX_TIMEOUT_S, 0.005)
-        print(f"modal-front-e2e: {what}: the box had the keyboard back after "
-              f"{1000 * (time.monotonic() - started):.0f} ms", flush=True)
 
     def Strandings(self):
         return [("the box dragged aside and a click on the game window",
                  self.ClickOnTheGameWindow), ("the box minimised", self.Minimise)]
+
+
+class Mutter:
+    """mutter on its own, headless, with its screen cast: the windows as the game's Wayland
+    traffic has them, their places from the screen, the box moved by mutter's keyboard move and
+    a click through its remote desktop."""
+    session_kind = MutterScreenSession
+    player_kind = BlindPlayer
+    # mutter's keyboard move takes a window 10 pixels at an arrow: well clear of the game window.
+    MOVE_RIGHT = 45
+
+    def __init__(self, session):
+        self.session = session
+
+    def Windows(self):
+        return TracedWindows(self.session)
+
+    def LitRuns(self):
+        """The screen's runs of columns with a window in them, each as (left, top, width,
+        height) of what is lit in it: the windows' light grey against mutter's dark blue
+        background."""
+        shot = self.session.ScreenShot()
+        if shot is None:
+            raise StepFailed("mutter's screen cast gave no picture")
+        lit_columns, tops, bottoms = set(), {}, {}
+        for y, row in enumerate(shot.rows):
+            for x in range(shot.width):
+                if min(row[3 * x:3 * x + 3]) > LIGHT:
+                    lit_columns.add(x)
+                    tops.setdefault(x, y)
+                    bottoms[x] = y
+        runs, start = [], None
+        for x in range(shot.width + 1):
+            if x in lit_columns and start is None:
+                start = x
+            elif x not in lit_columns and start is not None:
+                top = min(tops[c] for c in range(start, x))
+                bottom = max(bottoms[c] for c in range(start, x))
+                runs.append((start, top, x - start, bottom - top + 1))
+                start = None
+        return runs
+
+    def MoveAsideThenClickOnTheGameWindow(self, test, box):
+        self.session.Keys("alt+F7", *["Right"] * self.MOVE_RIGHT, "Return", delay_ms=5)
+        runs = WaitUntil("the box moved clear of the game window (two windows on the screen)",
+                         lambda: (lambda found: found if len(found) == 2 else None)(
+                             self.LitRuns()), BOX_TIMEOUT_S, 0.1)
+        WaitUntil("the box with the keyboard after the move",
+                  lambda: self.session.Protocol().focus == box, BOX_TIMEOUT_S, 0.005)
+        # mutter puts the first window at the screen's top left, and the box went right.
+        left, top, width, height = runs[0]
+        middle = (left + width // 2, top + height // 2)
+        GameWindowActivatedThenTheBoxBack(
+            self.session, "mutter to give the game window the keyboard on the click",
+            test.player.window, box, lambda: self.session.Click(*middle))
+
+    def Strandings(self):
+        return [("the box moved aside and a click on the game window",
+                 self.MoveAsideThenClickOnTheGameWindow)]
+
+
+def TracedWindows(session):
+    """Every toplevel of the game's Wayland traffic: title -> (id, focused, shown, place); the
+    compositor keeps a transient above its owner."""
+    protocol = session.Protocol()
+    return {title: (toplevel, protocol.focus == toplevel, True,
+                    0 if re.fullmatch(WINDOW_TITLE, title) else 1)
+            for toplevel, title in protocol.toplevels.items()}
+
+
+def GameWindowActivatedThenTheBoxBack(session, what, window, box, act):
+    """act, then the game window's keyboard enter it brings, then the box back with the
+    keyboard, itself or the new window of it that the game shows where the compositor does not
+    activate the box (mutter); the time the box was away is printed."""
+    enters = session.Protocol().enters.get(window, 0)
+    title = session.Title(box)
+    started = time.monotonic()
+    act()
+    WaitUntil(what, lambda: session.Protocol().enters.get(window, 0) > enters, BOX_TIMEOUT_S,
+              0.005)
+    WaitUntil(f"the box titled {title} back with the keyboard",
+              lambda: session.Title(session.Protocol().focus) == title, BOX_TIMEOUT_S, 0.005)
+    print(f"modal-front-e2e: {what}: the box had the keyboard back after "
+          f"{1000 * (time.monotonic() - started):.0f} ms", flush=True)
 
 
 def ClickOnTheGameWindow(test, box):
@@ -277,7 +352,7 @@ class Test:
         return found
 
 
-DESKTOPS = {"sway": Sway, "openbox": Openbox, "kwin": KWin}
+DESKTOPS = {"sway": Sway, "openbox": Openbox, "kwin": KWin, "mutter": Mutter}
 
 
 def main():

@@ -11,7 +11,8 @@ from it: one frame as a PNG (Frame), or every frame as raw RGB for as long as th
 
 MutterScreenSession is the Wayland mutter session (wayland.MutterSession) with shots: a window's
 shot is the whole screen, since mutter lists no window without the shell; the player finds the
-playfield in it as in any shot.
+playfield in it as in any shot. Its clicks go through the cast's own remote-desktop session, the
+one that has a stream to place the pointer on.
 """
 import os
 import subprocess
@@ -31,6 +32,7 @@ FRAME_TIMEOUT_S = 20
 FRESH_FRAME_S = 0.2  # no frame this long after a shot was asked for: the screen has not changed
 REMOTE = "org.gnome.Mutter.RemoteDesktop"
 CAST = "org.gnome.Mutter.ScreenCast"
+LEFT_BUTTON = 0x110  # BTN_LEFT, as the remote desktop's pointer buttons are named
 
 
 def StartPipeWire(session):
@@ -70,6 +72,7 @@ class ScreenCast:
                                       f"{CAST}.Session")
         # "" is the primary monitor; cursor mode 0 leaves the pointer out of the picture.
         stream_path = cast_session.RecordMonitor(monitor, {"cursor-mode": dbus.UInt32(0)})
+        self.stream_path = stream_path
         nodes = []
         self.connection.add_signal_receiver(lambda node: nodes.append(int(node)),
                                             "PipeWireStreamAdded", f"{CAST}.Stream", CAST,
@@ -81,6 +84,14 @@ class ScreenCast:
                               lambda: context.iteration(False) and False or nodes, START_S,
                               0.01)[0]
         self.stream = None
+
+    def Click(self, x, y):
+        """The left button pressed and let go at (x, y) of the monitor, through the remote
+        desktop session the cast belongs to: mutter moves its pointer only over a stream."""
+        import dbus
+        self.remote.NotifyPointerMotionAbsolute(self.stream_path, dbus.Double(x), dbus.Double(y))
+        for pressed in (True, False):
+            self.remote.NotifyPointerButton(dbus.Int32(LEFT_BUTTON), dbus.Boolean(pressed))
 
     def Frame(self, path):
         """One frame of the monitor as a PNG at path. A PipeWire node feeds one reader, so with
@@ -203,6 +214,9 @@ class MutterScreenSession(MutterSession):
 
     def ScreenShot(self):
         return None if self.cast is None else self.cast.ScreenShot(*self.SCREEN)
+
+    def Click(self, x, y):
+        self.cast.Click(x, y)
 
     def Shot(self, window):
         self.games[-1].CheckAlive()
