@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 
 #include "forms/qt/hide_after_frame.h"
 
@@ -27,7 +28,12 @@ void FrameMenu::setVisible(bool visible) {
     if (menu == nullptr || !menu->hiding_) return;
     menu->hiding_ = false;
     menu->QMenu::setVisible(false);
-    menu->RunWaiting();
+    // Next, not here: the hide runs with the Wayland connection unread (wayland_read_hold.h),
+    // and what waits may paint a window or open a modal loop, which must be free to read. A
+    // popup hiding again by then runs it at the end of that hide.
+    QTimer::singleShot(0, menu, [menu] {
+      if (menu != nullptr && !menu->hiding_) menu->RunWaiting();
+    });
   });
 }
 
