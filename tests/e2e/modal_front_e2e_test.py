@@ -182,14 +182,12 @@ if (game) workspace.activeClient = game;
         return TracedWindows(self.session)
 
     def Minimise(self, test, box):
-        self.session.RunScript(self.MINIMISE_SCRIPT % kwin.JsString(self.session.Title(box)))
-        started = time.monotonic()
-        WaitUntil("KWin to minimise the box (it loses the keyboard)",
-                  lambda: self.session.Protocol().focus != box, BOX_TIMEOUT_S, 0.005)
-        WaitUntil("the box back with the keyboard",
-                  lambda: self.session.Protocol().focus == box, BOX_TIMEOUT_S, 0.005)
-        print(f"modal-front-e2e: the minimised box had the keyboard back after "
-              f"{1000 * (time.monotonic() - started):.0f} ms", flush=True)
+        # The box may be back before a poll sees it gone: the game window's keyboard enter, which
+        # KWin gives it with the box's minimise, is what tells that the script has run.
+        GameWindowActivatedThenTheBoxBack(
+            self.session, "KWin to minimise the box (the game window gets the keyboard)",
+            test.player.window, box, lambda: self.session.RunScript(
+                self.MINIMISE_SCRIPT % kwin.JsString(self.session.Title(box))))
 
     def ClickOnTheGameWindow(self, test, box):
         window = test.player.window
