@@ -184,7 +184,10 @@ def main():
             # key typed in between goes to the popup's dead surface and is lost.
             log = wayland.ProtocolLog(game.log)
             try:
-                Wait("the keyboard in the game window", lambda: log.Update().focus, game)
+                # Active, not only with the keyboard: Qt drops a shortcut typed before its window
+                # is active, which a slow start (the sanitizers' full unwinder) shows.
+                Wait("the game window active",
+                     lambda: log.Update().focus and log.active, game)
                 window = log.focus
                 e2e.Keys("ctrl+n")  # Break is there only while a game runs
                 for _ in range(min(args.per_game, args.uses - uses)):
