@@ -16,8 +16,10 @@ box and the game goes on, Return presses Info's OK.
   in the game's own Wayland traffic: the box has the keyboard (KWin keeps it above its parent).
 - mutter on its own (Wayland, no Xwayland): the box moved aside by mutter's own key (Alt+F7 and
   the arrows, as a player moves a window without the mouse) and a click on the game window,
-  where mutter gives the game window the keyboard; the game brings the box back. Seen in the
-  game's Wayland traffic; the windows' places come from mutter's screen cast.
+  where mutter gives the game window the keyboard; and the box minimised by mutter's key
+  (Super+H; Qt's own frame there draws a minimise button too). mutter does not activate the box
+  when the game asks, so the game shows it again. Seen in the game's Wayland traffic; the
+  windows' places come from mutter's screen cast.
 - X11 under openbox: a click on the game window, and the box minimised by its title bar's
   button (openbox iconifies the game window with it) and then the game window picked again, as
   from a task list: both come back, the box in front. Seen in X: the box has the input focus,
@@ -208,7 +210,7 @@ if (game) workspace.activeClient = game;
 class Mutter:
     """mutter on its own, headless, with its screen cast: the windows as the game's Wayland
     traffic has them, their places from the screen, the box moved by mutter's keyboard move and
-    a click through its remote desktop."""
+    a click through its remote desktop, and a minimise by mutter's key."""
     session_kind = MutterScreenSession
     player_kind = BlindPlayer
     # mutter's keyboard move takes a window 10 pixels at an arrow: well clear of the game window.
@@ -259,9 +261,15 @@ class Mutter:
             self.session, "mutter to give the game window the keyboard on the click",
             test.player.window, box, lambda: self.session.Click(*middle))
 
+    def Minimise(self, test, box):
+        # mutter's own key for it (Super+H); Qt's frame also draws a minimise button on the box.
+        GameWindowActivatedThenTheBoxBack(
+            self.session, "mutter to minimise the box (the game window gets the keyboard)",
+            test.player.window, box, lambda: self.session.Keys("super+h"))
+
     def Strandings(self):
         return [("the box moved aside and a click on the game window",
-                 self.MoveAsideThenClickOnTheGameWindow)]
+                 self.MoveAsideThenClickOnTheGameWindow), ("the box minimised", self.Minimise)]
 
 
 def TracedWindows(session):

@@ -339,7 +339,7 @@ class SwaySession(WaylandSession):
 
 KEYSYMS = {"ctrl": 0xffe3, "alt": 0xffe9, "shift": 0xffe1, "Left": 0xff51, "Up": 0xff52,
            "Right": 0xff53, "Down": 0xff54, "Return": 0xff0d, "Escape": 0xff1b, "F4": 0xffc1,
-           "F7": 0xffc4, "space": 0x20}
+           "F7": 0xffc4, "super": 0xffeb, "space": 0x20}
 MUTTER_DISPLAY = "wayland-quenda"
 
 
