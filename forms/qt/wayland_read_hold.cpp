@@ -4,37 +4,29 @@
 #include <dlfcn.h>
 #include <wayland-client-core.h>
 
-#include <type_traits>
-
 #include <qpa/qplatformnativeinterface.h>
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QObject>
 
 #include "forms/qt/life/display.h"
+#include "forms/qt/wayland_library.h"
 
 namespace forms::qt {
 namespace {
 
 // The three calls of libwayland-client with which one thread keeps the others from reading, taken
-// from the library as Qt's Wayland platform has loaded it: never loaded here, and not linked, so
-// that the game needs it nowhere but on Wayland.
+// from the library as Qt's Wayland platform has loaded it (never loaded here).
 struct Reads {
   decltype(&wl_display_prepare_read) prepare = nullptr;
   decltype(&wl_display_dispatch_pending) dispatch_pending = nullptr;
   decltype(&wl_display_cancel_read) cancel = nullptr;
 
   bool Load() {
-    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (library == nullptr) return false;
-    const auto take = [library](auto& function, const char* name) {
-      function =
-          reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-      return function != nullptr;
-    };
-    return take(prepare, "wl_display_prepare_read") &&
-           take(dispatch_pending, "wl_display_dispatch_pending") &&
-           take(cancel, "wl_display_cancel_read");
+    void* library = dlopen(kWaylandClientLibrary, RTLD_LAZY | RTLD_NOLOAD);
+    return library != nullptr && TakeWaylandSymbol(library, prepare, "wl_display_prepare_read") &&
+           TakeWaylandSymbol(library, dispatch_pending, "wl_display_dispatch_pending") &&
+           TakeWaylandSymbol(library, cancel, "wl_display_cancel_read");
   }
 };
 

@@ -247,11 +247,15 @@ class Mutter:
                 start = None
         return runs
 
+    def TwoWindows(self):
+        """The two runs of LitRuns once the windows stand apart, else None."""
+        runs = self.LitRuns()
+        return runs if len(runs) == 2 else None
+
     def MoveAsideThenClickOnTheGameWindow(self, test, box):
         self.session.Keys("alt+F7", *["Right"] * self.MOVE_RIGHT, "Return", delay_ms=5)
         runs = WaitUntil("the box moved clear of the game window (two windows on the screen)",
-                         lambda: (lambda found: found if len(found) == 2 else None)(
-                             self.LitRuns()), BOX_TIMEOUT_S, 0.1)
+                         self.TwoWindows, BOX_TIMEOUT_S, 0.1)
         WaitUntil("the box with the keyboard after the move",
                   lambda: self.session.Protocol().focus == box, BOX_TIMEOUT_S, 0.005)
         # mutter puts the first window at the screen's top left, and the box went right.

@@ -6,9 +6,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 #include <QtGlobal>
+
+#include "forms/qt/wayland_library.h"
 
 namespace forms::qt::life {
 namespace {
@@ -40,12 +41,10 @@ struct Wayland {
   const wl_interface* registry_interface = nullptr;
 
   bool Load() {
-    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY);
+    void* library = dlopen(kWaylandClientLibrary, RTLD_LAZY);
     if (library == nullptr) return false;
-    const auto take = [library](auto& function, const char* name) {
-      function =
-          reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-      return function != nullptr;
+    const auto take = [library](auto& symbol, const char* name) {
+      return TakeWaylandSymbol(library, symbol, name);
     };
     return take(connect, "wl_display_connect") && take(disconnect, "wl_display_disconnect") &&
            take(roundtrip, "wl_display_roundtrip") && take(marshal, "wl_proxy_marshal_flags") &&
